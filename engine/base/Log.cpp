@@ -1,0 +1,37 @@
+#include "engine/base/Log.h"
+
+#include <cstdio>
+#include <set>
+
+namespace eng::log {
+
+namespace {
+std::vector<std::string>* g_capture = nullptr;
+std::set<std::string>& seen() {
+    static std::set<std::string> s;
+    return s;
+}
+
+void emit(std::string line) {
+    if (g_capture) {
+        g_capture->push_back(std::move(line));
+        return;
+    }
+    if (!seen().insert(line).second) return;
+    std::fprintf(stderr, "bamboo-climb: %s\n", line.c_str());
+}
+}  // namespace
+
+void problem(std::string_view file, std::string_view what) {
+    std::string line(file);
+    line += ": ";
+    line += what;
+    emit(std::move(line));
+}
+
+void problem(std::string_view what) { emit(std::string(what)); }
+
+void setCapture(std::vector<std::string>* lines) { g_capture = lines; }
+void resetSeen() { seen().clear(); }
+
+}  // namespace eng::log

@@ -1,0 +1,47 @@
+// An image in memory (an RGBA surface), uploaded to the renderer when first drawn.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace eng {
+
+class Texture : public Ref {
+public:
+    // Takes ownership of an RGBA32 surface (converted if needed). Null surface → null.
+    static Texture* createWithSurface(SDL_Surface* surface, const std::string& name);
+    // An empty texture that the renderer can draw into (render textures).
+    static Texture* createTarget(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return Size(float(width_), float(height_)); }
+    const std::string& name() const { return name_; }
+    bool isTarget() const { return target_; }
+    // CPU pixels (RGBA32), or null for render targets.
+    SDL_Surface* surface() const { return surface_; }
+
+    // The renderer-side texture for `renderer`, created on first use.
+    SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    // Drops the renderer-side texture (the renderer is going away).
+    void releaseGpu();
+
+private:
+    Texture() = default;
+    ~Texture() override;
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* gpu_ = nullptr;
+    SDL_Renderer* gpuOwner_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool target_ = false;
+    std::string name_;
+};
+
+}  // namespace eng

@@ -1,0 +1,65 @@
+// Per-frame updates and timers of nodes, driven by the director with the frame time.
+//
+// Updates run in the order in which they were switched on. A timer fires first `delay` seconds
+// after it was set (or `interval` seconds when delay is 0 and the timer repeats), then every
+// `interval` seconds, `repeat` more times (kRepeatForever: until unscheduled). Work registered
+// during a frame starts counting in the next frame, so "once with delay 0" runs on the next frame.
+// Work of a node runs only while the node is active (running and not paused); while it is not,
+// its timers stand still. Registering or removing work from inside a callback is safe.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Node;
+
+class Scheduler {
+public:
+    static constexpr unsigned kRepeatForever = ~0u;
+
+    void scheduleUpdate(Node* target);
+    void unscheduleUpdate(Node* target);
+    bool isUpdateScheduled(const Node* target) const;
+
+    void schedule(Node* target, std::function<void(float)> callback, float interval, unsigned repeat,
+                  float delay, const std::string& key);
+    void unschedule(Node* target, const std::string& key);
+    bool isScheduled(const Node* target, const std::string& key) const;
+    // Removes the updates and timers of the target.
+    void unscheduleAll(Node* target);
+
+    // One frame: the updates, then the timers.
+    void update(float dt);
+
+    std::size_t updateCount() const;
+    std::size_t timerCount() const;
+
+private:
+    struct UpdateEntry {
+        RefPtr<Node> target;
+        bool removed = false;
+    };
+    struct Timer {
+        RefPtr<Node> target;
+        std::string key;
+        std::function<void(float)> callback;
+        double interval = 0, delay = 0, elapsed = 0;
+        unsigned repeat = 0, fired = 0;
+        bool firstDone = false;
+        bool removed = false;
+        bool fresh = true;  // registered this frame: starts counting next frame
+    };
+
+    void compact();
+
+    std::vector<UpdateEntry> updates_;
+    std::vector<Timer> timers_;
+    int depth_ = 0;  // > 0 while iterating
+};
+
+}  // namespace eng
