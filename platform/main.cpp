@@ -1,1 +1,40 @@
-int main() { return 0; }
+// bamboo-climb: the desktop game (default) and the headless host (--headless). See docs/hosts.md.
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/common/Host.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = host::parseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "bamboo-climb: %s\n%s", error.c_str(), host::usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(host::usage(), stdout);
+        return 0;
+    }
+    host::setAssetRoots(*options, argv[0]);
+    if (!options->dumpChunk.empty()) return host::dumpChunk(options->dumpChunk);
+
+    if (options->headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    int code = 1;
+    {
+        auto backend = options->headless ? host::createHeadlessBackend() : host::createDesktopBackend();
+        if (backend) code = host::runHost(*options, *backend);
+    }
+    SDL_Quit();
+    return code;
+}

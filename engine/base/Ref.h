@@ -77,14 +77,14 @@ private:
 template <class T>
 T* finishCreate(T* obj, bool ok) {
     if (!ok) {
-        delete obj;
+        obj->release();  // the only reference: destroys the half-built object
         return nullptr;
     }
     obj->autorelease();
     return obj;
 }
 
-// `new T`, then `init(args...)`, then finishCreate.
+// `new T`, then `init(args...)`, then finishCreate. T's default constructor must be public.
 template <class T, class... Args>
 T* createWith(Args&&... args) {
     T* obj = new T();

@@ -81,6 +81,8 @@ private:
     void enter(Scene* scene);
     void exit(Scene* scene);
     void drawStats();
+    void finishFade();
+    void announce();
 
     Scheduler scheduler_;
     ActionManager actions_;

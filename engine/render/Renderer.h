@@ -24,7 +24,7 @@ struct Viewport {
 };
 
 class Renderer {
-public:
+  public:
     enum class Blend { Normal, Additive };
 
     explicit Renderer(SDL_Renderer* sdl);
@@ -54,8 +54,11 @@ public:
     int batchCount() const { return batches_; }
     void resetStats() { quads_ = batches_ = 0; }
 
-private:
+  private:
     SDL_FPoint toPixels(Vec2 p) const;
+    // Appends one quad to the batch (gpu null: untextured), flushing first when texture or blend change.
+    void addQuad(SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
+                 Blend blend);
 
     SDL_Renderer* sdl_;
     Viewport viewport_;

@@ -13,7 +13,7 @@ struct SDL_Renderer;
 namespace eng {
 
 class Texture : public Ref {
-public:
+  public:
     // Takes ownership of an RGBA32 surface (converted if needed). Null surface → null.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& name);
     // An empty texture that the renderer can draw into (render textures).
@@ -32,9 +32,12 @@ public:
     // Drops the renderer-side texture (the renderer is going away).
     void releaseGpu();
 
-private:
-    Texture() = default;
+  private:
+    friend class Renderer;
+    Texture();
     ~Texture() override;
+    // Drops every texture's GPU copy made for `renderer` (called when a Renderer goes away).
+    static void releaseGpuOf(SDL_Renderer* renderer);
 
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* gpu_ = nullptr;

@@ -175,8 +175,10 @@ public:
     virtual void describe(nlohmann::ordered_json& out) const;
     nlohmann::ordered_json dumpTree() const;
 
-protected:
+public:
     Node();
+
+protected:
     ~Node() override;
 
     void sortChildren() const;

@@ -6,7 +6,7 @@
 namespace eng {
 
 class RenderTexture : public Node {
-public:
+  public:
     static RenderTexture* create(int width, int height);
     bool initWithSize(int width, int height);
 
@@ -18,14 +18,14 @@ public:
     Texture* getTexture() const { return texture_.get(); }
     const char* kind() const override { return "RenderTexture"; }
 
-private:
+  private:
     RefPtr<Texture> texture_;
     Sprite* sprite_ = nullptr;  // child
 };
 
 // A sprite drawn partly, as a horizontal or vertical bar that fills to a percentage.
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { Radial, Bar };
     static ProgressTimer* create(Sprite* sprite);
     bool initWithSprite(Sprite* sprite);
@@ -50,7 +50,7 @@ public:
     const char* kind() const override { return "ProgressTimer"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-private:
+  private:
     RefPtr<Sprite> sprite_;
     Type type_ = Type::Bar;
     float percentage_ = 0;

@@ -21,8 +21,10 @@ public:
     void removePostUpdate(int id);
     void runPostUpdate(float dt);
 
-protected:
+public:
     Scene();
+
+protected:
 
 private:
     struct Hook {

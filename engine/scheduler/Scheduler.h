@@ -19,7 +19,7 @@ namespace eng {
 class Node;
 
 class Scheduler {
-public:
+  public:
     static constexpr unsigned kRepeatForever = ~0u;
 
     void scheduleUpdate(Node* target);
@@ -33,16 +33,20 @@ public:
     // Removes the updates and timers of the target.
     void unscheduleAll(Node* target);
 
+    // Marks the start of a frame, before its actions run: work registered from here on (in an
+    // action call-back, say) waits for the next frame. update() marks it too when not called.
+    void beginFrame() { inFrame_ = true; }
     // One frame: the updates, then the timers.
     void update(float dt);
 
     std::size_t updateCount() const;
     std::size_t timerCount() const;
 
-private:
+  private:
     struct UpdateEntry {
         RefPtr<Node> target;
         bool removed = false;
+        bool fresh = false;  // switched on this frame: runs from the next frame
     };
     struct Timer {
         RefPtr<Node> target;
@@ -56,10 +60,12 @@ private:
     };
 
     void compact();
+    void runTimer(std::size_t index, float dt);
 
     std::vector<UpdateEntry> updates_;
     std::vector<Timer> timers_;
-    int depth_ = 0;  // > 0 while iterating
+    int depth_ = 0;         // > 0 while iterating
+    bool inFrame_ = false;  // between beginFrame (or the start of update) and the end of update
 };
 
 }  // namespace eng

@@ -1,0 +1,103 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+void ActionManager::addAction(Action* action, Node* target) {
+    assert(action && target);
+    if (!action || !target) return;
+    // An action runs on one node at a time; running it again restarts nothing.
+    bool running = std::any_of(entries_.begin(), entries_.end(),
+                               [&](const Entry& e) { return !e.removed && e.action == action; });
+    assert(!running && "addAction: the action is already running");
+    if (running) return;
+    // It starts on its first step, so that it starts from where the node is by then.
+    entries_.push_back({target, action, false, false});
+}
+
+void ActionManager::removeAction(Action* action) {
+    for (Entry& e : entries_) {
+        if (e.removed || e.action != action) continue;
+        e.removed = true;
+        if (e.started) e.action->stop();
+        break;
+    }
+    if (depth_ == 0) compact();
+}
+
+void ActionManager::removeAllActions(Node* target) {
+    for (Entry& e : entries_) {
+        if (e.removed || e.target != target) continue;
+        e.removed = true;
+        if (e.started) e.action->stop();
+    }
+    if (depth_ == 0) compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    for (Entry& e : entries_) {
+        if (e.removed || e.target != target || e.action->getTag() != tag) continue;
+        e.removed = true;
+        if (e.started) e.action->stop();
+        break;
+    }
+    if (depth_ == 0) compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    for (const Entry& e : entries_)
+        if (!e.removed && e.target.get() == target && e.action->getTag() == tag) return e.action.get();
+    return nullptr;
+}
+
+std::size_t ActionManager::runningActions(const Node* target) const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return !e.removed && e.target.get() == target;
+    }));
+}
+
+std::size_t ActionManager::totalActions() const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+}
+
+void ActionManager::update(float dt) {
+    ++depth_;
+    // Actions added by a call-back land past this count and take their first step next frame.
+    const std::size_t count = entries_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (entries_[i].removed) continue;
+        RefPtr<Node> target = entries_[i].target;
+        RefPtr<Action> action = entries_[i].action;
+        if (!target->isActive()) continue;
+        if (!entries_[i].started) {
+            entries_[i].started = true;
+            action->startWithTarget(target.get());
+        }
+        action->step(dt);
+        // The list may have grown during the step: index again.
+        Entry& e = entries_[i];
+        if (!e.removed && action->isDone()) {
+            e.removed = true;
+            action->stop();
+        }
+    }
+    --depth_;
+    if (depth_ == 0) compact();
+}
+
+void ActionManager::compact() {
+    // Dropping the last reference to a node may run code that calls back in here; move the dead
+    // entries out first so the list stays whole while they go.
+    std::vector<Entry> dead;
+    auto it =
+        std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
+    std::move(it, entries_.end(), std::back_inserter(dead));
+    entries_.erase(it, entries_.end());
+}
+
+}  // namespace eng

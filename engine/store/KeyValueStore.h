@@ -1,0 +1,79 @@
+// The save store: integer and boolean entries by key, kept in one SQLite database file.
+//
+// Every set is committed at once and is durable when it returns (WAL journal, synchronous FULL);
+// transaction() groups several sets so that either all of them land or none do. A file that cannot
+// be used as the store is renamed aside, never overwritten, and a fresh store starts; if no file can
+// be created at all, the values live in memory for the session. docs/save-format.md describes the
+// file. Depends on the base module (log, trace) and SQLite; knows nothing of the game's keys.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class KeyValueStore {
+public:
+    static KeyValueStore& get();
+
+    // The format version kept in PRAGMA user_version.
+    static constexpr int kFormatVersion = 1;
+
+    // Opens (or creates) the store at `path`; "" means save.db in the user's data folder. Closes
+    // a store that was open. Returns false only when the values can be kept in memory alone.
+    bool open(const std::string& path);
+    void close();
+    // True between open() and close(), whether the values go to a file or to memory only.
+    bool isOpen() const { return open_; }
+    // True when the values are written to the file.
+    bool isPersistent() const { return db_ != nullptr; }
+    // The file in use (after "" was resolved).
+    const std::string& path() const { return path_; }
+
+    int getInteger(const std::string& key, int def) const;
+    // An integer entry reads as true when it is not 0.
+    bool getBool(const std::string& key, bool def) const;
+    void setInteger(const std::string& key, int value);
+    // Stored as 1 or 0.
+    void setBool(const std::string& key, bool value) { setInteger(key, value ? 1 : 0); }
+
+    // Runs `body`; the sets it makes are committed together when it returns, in one SQLite
+    // transaction. Nested calls join the outer one. If `body` throws, none of its sets land.
+    void transaction(const std::function<void()>& body);
+
+    // The file name a broken store is moved to: "<path>.broken-YYYYMMDD-HHMMSS", with "-2", "-3" ...
+    // appended if that name is taken.
+    static std::string asideName(const std::string& path);
+
+    ~KeyValueStore();
+
+private:
+    KeyValueStore() = default;
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    enum class Verdict { Ready, Broken, Busy };
+    Verdict openFile(std::string* why);
+    Verdict checkAndLoad(std::string* why);
+    bool initFresh(std::string* why);
+    bool moveAside(std::string* asidePath);
+    void closeDb();
+    bool writeAll(const std::map<std::string, int>& values);
+    void writeFailed();
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    bool open_ = false;
+    bool reportedWriteFailure_ = false;
+    std::string path_;
+    std::map<std::string, int> values_;
+    // Sets made inside transaction(), not yet committed.
+    std::map<std::string, int> pending_;
+    int depth_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+#include "engine/ui/Button.h"
+
+#include "engine/ui/ImageSource.h"
+
+namespace eng::ui {
+
+Button* Button::create(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled) {
+    if (!normal) return nullptr;
+    auto* b = new Button();
+    return finishCreate(b, b->init(normal, pressed, disabled));
+}
+
+Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+    SpriteFrame* n = findImage(normal);
+    if (!n) return nullptr;
+    return create(n, pressed.empty() ? n : findImage(pressed), disabled.empty() ? n : findImage(disabled));
+}
+
+bool Button::init(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled) {
+    if (!Widget::init() || !normal) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    normal_ = makeInnerSprite(normal);
+    pressed_ = makeInnerSprite(pressed ? pressed : normal);
+    disabled_ = makeInnerSprite(disabled ? disabled : normal);
+    if (!normal_ || !pressed_ || !disabled_) return false;
+    setContentSize(normal_->getContentSize());
+    setTouchEnabled(true);
+    return true;
+}
+
+void Button::setEnabled(bool enabled) {
+    Widget::setEnabled(enabled);
+    bright_ = enabled;
+}
+
+void Button::setBright(bool bright) { bright_ = bright; }
+
+void Button::setTitleNode(Node* title) {
+    title_ = title;
+    placeTitle();
+}
+
+void Button::setContentSize(const Size& s) {
+    Widget::setContentSize(s);
+    fitInnerSprite(normal_.get(), s);
+    fitInnerSprite(pressed_.get(), s);
+    fitInnerSprite(disabled_.get(), s);
+    placeTitle();
+}
+
+void Button::placeTitle() {
+    if (!title_) return;
+    title_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    title_->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+}
+
+Sprite* Button::current() const {
+    if (!bright_ || !isEnabled()) return disabled_.get();
+    return isHighlighted() ? pressed_.get() : normal_.get();
+}
+
+void Button::draw(Renderer& renderer, const DrawState& state) {
+    if (Sprite* s = current()) s->visit(renderer, state);
+    if (title_) title_->visit(renderer, state);
+}
+
+}  // namespace eng::ui

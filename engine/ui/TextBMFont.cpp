@@ -1,0 +1,16 @@
+#include "engine/ui/TextBMFont.h"
+
+#include "engine/text/LabelBMFont.h"
+
+namespace eng::ui {
+
+TextBMFont* TextBMFont::create(const std::string& text, const std::string& fntFile) {
+    auto* w = new TextBMFont();
+    return finishCreate(w, w->init(text, fntFile));
+}
+
+bool TextBMFont::init(const std::string& text, const std::string& fntFile) {
+    return initWithLabel(LabelBMFont::create(text, fntFile));
+}
+
+}  // namespace eng::ui

@@ -1,0 +1,155 @@
+#include "platform/common/Host.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Trace.h"
+#include "engine/director/Director.h"
+#include "engine/files/FileSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "platform/common/Script.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+void setAssetRoots(const Options& options, const char* argv0) {
+    std::vector<fs::path> roots(options.assets.begin(), options.assets.end());
+    // The game's own assets: next to the executable when installed, else the source checkout.
+    std::error_code ec;
+    fs::path exe = fs::canonical(fs::path(argv0), ec);
+    if (ec) exe = fs::canonical("/proc/self/exe", ec);
+    std::vector<fs::path> candidates;
+    if (!ec) {
+        candidates.push_back(exe.parent_path() / "assets");
+        candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+    }
+    candidates.emplace_back(BC_ASSETS_DIR);
+    for (const auto& c : candidates) {
+        if (fs::is_directory(c, ec)) {
+            roots.push_back(c);
+            break;
+        }
+    }
+    eng::FileSystem::get().setRoots(std::move(roots));
+}
+
+namespace {
+
+bool writeScreenshot(Backend& backend, const std::string& path) {
+    SDL_Surface* shot = backend.capture();
+    if (!shot) {
+        std::fprintf(stderr, "bamboo-climb: %s: cannot read the frame back\n", path.c_str());
+        return false;
+    }
+    bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    if (!ok) std::fprintf(stderr, "bamboo-climb: %s: cannot write the screenshot\n", path.c_str());
+    return ok;
+}
+
+bool writeSceneDump(std::int64_t frame, const std::string& path) {
+    nlohmann::ordered_json out;
+    out["frame"] = frame;
+    eng::Scene* scene = eng::Director::get().getRunningScene();
+    out["scene"] = scene ? scene->dumpTree() : nlohmann::ordered_json();
+    std::ofstream file(path);
+    file << out.dump(2) << "\n";
+    if (!file) {
+        std::fprintf(stderr, "bamboo-climb: %s: cannot write the scene dump\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void deliver(const ScriptEvent& e, eng::Application& app) {
+    using Phase = eng::EventDispatcher::Phase;
+    auto& d = eng::Director::get();
+    eng::Vec2 p{e.x, e.y};
+    switch (e.kind) {
+        case ScriptEvent::Kind::Down: d.handleTouch(Phase::Began, 0, p); break;
+        case ScriptEvent::Kind::Move: d.handleTouch(Phase::Moved, 0, p); break;
+        case ScriptEvent::Kind::Up: d.handleTouch(Phase::Ended, 0, p); break;
+        case ScriptEvent::Kind::Tap:
+            d.handleTouch(Phase::Began, 0, p);
+            d.handleTouch(Phase::Ended, 0, p);
+            break;
+        case ScriptEvent::Kind::KeyBack:
+            d.handleKey(true, eng::KeyCode::Back);
+            d.handleKey(false, eng::KeyCode::Back);
+            break;
+        case ScriptEvent::Kind::Background: app.applicationDidEnterBackground(); break;
+        case ScriptEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;
+    }
+}
+
+}  // namespace
+
+int runHost(const Options& options, Backend& backend) {
+    std::vector<ScriptEvent> script;
+    if (!options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "bamboo-climb: %s: cannot read the script\n", options.script.c_str());
+            return 2;
+        }
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        auto parsed = parseScript(text, options.script, error);
+        if (!parsed) {
+            std::fprintf(stderr, "bamboo-climb: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*parsed);
+    }
+    if (!options.trace.empty() && !eng::Trace::get().open(options.trace)) return 2;
+    eng::sys::setVirtualClock(options.clock);
+
+    std::multimap<std::int64_t, std::string> shots, dumps;
+    for (const auto& s : options.screenshots) shots.emplace(s.frame, s.path);
+    for (const auto& s : options.sceneDumps) dumps.emplace(s.frame, s.path);
+
+    eng::Renderer renderer(backend.renderer());
+    auto& director = eng::Director::get();
+    director.setFrameSize(backend.frameSize());
+    director.setRenderer(&renderer);
+    eng::Trace::get().setFrame(0);
+
+    auto app = createApplication(options);
+    int code = 0;
+    if (!app || !app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "bamboo-climb: the game did not start\n");
+        code = 1;
+    }
+
+    std::size_t next = 0;
+    const float dt = static_cast<float>(director.getAnimationInterval());
+    for (std::int64_t frame = 0; code == 0 && (!options.frames || frame < *options.frames); ++frame) {
+        eng::Trace::get().setFrame(frame);
+        while (next < script.size() && script[next].frame == frame) deliver(script[next++], *app);
+        if (!backend.pollEvents(*app)) break;
+        director.setFrameSize(backend.frameSize());
+        director.mainLoop(dt);
+        for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
+            if (!writeScreenshot(backend, it->second)) code = 1;
+        for (auto [it, end] = dumps.equal_range(frame); it != end; ++it)
+            if (!writeSceneDump(frame, it->second)) code = 1;
+        backend.present();
+        eng::sys::advanceFrame();
+        backend.pace();
+    }
+
+    eng::Director::reset();
+    app.reset();
+    eng::TextureCache::get().releaseGpu();
+    eng::Trace::get().close();
+    return code;
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// The frame loop both hosts share: options, asset roots, trace, virtual clock, input script,
+// screenshots and scene dumps around the director's frames.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/base/Geometry.h"
+#include "engine/director/Application.h"
+#include "platform/common/Options.h"
+
+namespace host {
+
+// What differs between the window and the offscreen surface.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual SDL_Renderer* renderer() = 0;
+    // Size of the drawing area in pixels.
+    virtual eng::Size frameSize() = 0;
+    // Delivers pending window input to the director and the application; false when the user quit.
+    virtual bool pollEvents(eng::Application& app) = 0;
+    // The design area as drawn this frame, 540 × 960 RGBA (caller frees), or null.
+    virtual SDL_Surface* capture() = 0;
+    virtual void present() = 0;
+    // Real-time hosts wait for the next frame here; headless returns at once.
+    virtual void pace() {}
+};
+
+// The game's application object, or the engine test card (--start card).
+std::unique_ptr<eng::Application> createApplication(const Options& options);
+
+// Sets the asset roots: the --assets folders first, then the game's own assets folder.
+void setAssetRoots(const Options& options, const char* argv0);
+
+// Runs the game until the frame count is reached or the user quits. Returns the exit code.
+int runHost(const Options& options, Backend& backend);
+
+std::unique_ptr<Backend> createHeadlessBackend();
+// Null (with a message on stderr) when no window can be opened.
+std::unique_ptr<Backend> createDesktopBackend();
+
+}  // namespace host
+
+namespace host {
+// --dump-chunk: prints the records of one chunk file as JSON; 0 on success, 1 with a message.
+int dumpChunk(const std::string& path);
+}  // namespace host

@@ -1,0 +1,101 @@
+#include "platform/common/Options.h"
+
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+bool toInt(const std::string& text, std::int64_t& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && !text.empty();
+}
+
+// "F:PATH" with F a frame number ≥ 0.
+bool toFrameFile(const std::string& text, FrameFile& out) {
+    auto colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+    if (!toInt(text.substr(0, colon), out.frame) || out.frame < 0) return false;
+    out.path = text.substr(colon + 1);
+    return true;
+}
+
+}  // namespace
+
+const char* usage() {
+    return "usage: bamboo-climb [--headless] [--frames N] [--script FILE] [--trace FILE]\n"
+           "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
+           "                    [--save PATH] [--clock SECONDS] [--mute] [--start game]\n"
+           "       bamboo-climb --dump-chunk PATH\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            std::int64_t n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, n) || n < 0) {
+                error = "--frames: not a frame count: '" + v + "'";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--clock") {
+            std::int64_t n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, n) || n < 0) {
+                error = "--clock: not a number of seconds: '" + v + "'";
+                return std::nullopt;
+            }
+            o.clock = n;
+        } else if (a == "--screenshot" || a == "--dump-scene") {
+            FrameFile f;
+            if (!value(v)) return std::nullopt;
+            if (!toFrameFile(v, f)) {
+                error = a + ": expected FRAME:PATH, got '" + v + "'";
+                return std::nullopt;
+            }
+            (a == "--screenshot" ? o.screenshots : o.sceneDumps).push_back(f);
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--trace") {
+            if (!value(o.trace)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(v)) return std::nullopt;
+            o.assets.push_back(v);
+        } else if (a == "--save") {
+            if (!value(o.save)) return std::nullopt;
+        } else if (a == "--start") {
+            if (!value(o.start)) return std::nullopt;
+            if (o.start != "game" && o.start != "menu" && o.start != "card") {
+                error = "--start: unknown scene '" + o.start + "' (game, menu or card)";
+                return std::nullopt;
+            }
+        } else if (a == "--dump-chunk") {
+            if (!value(o.dumpChunk)) return std::nullopt;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace host

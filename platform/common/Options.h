@@ -1,0 +1,37 @@
+// The command line of the bamboo-climb executable (see docs/hosts.md).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct FrameFile {
+    std::int64_t frame = 0;
+    std::string path;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<std::int64_t> frames;  // stop after this many frames
+    std::string script;                  // input events file
+    std::string trace;                   // JSON Lines output
+    std::vector<FrameFile> screenshots;
+    std::vector<FrameFile> sceneDumps;
+    std::vector<std::string> assets;  // extra asset folders, searched before the game's own
+    std::string save;                 // save store file ("" = the user's data folder)
+    std::optional<std::int64_t> clock;  // virtual wall clock start, in seconds
+    bool mute = false;
+    std::string start;      // first scene override ("game"), empty = the normal launch
+    std::string dumpChunk;  // print one chunk file's records and exit
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nullopt and sets `error` to a one-line message.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+const char* usage();
+
+}  // namespace host
