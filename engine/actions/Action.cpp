@@ -227,7 +227,7 @@ float Spawn::duration() const {
 
 // ---- repeat
 
-RepeatForever* RepeatForever::create(ActionInterval* inner) {
+RepeatForever* RepeatForever::create(Action* inner) {
     if (!inner) return nullptr;
     auto* repeat = new RepeatForever();
     repeat->inner_ = inner;

@@ -174,14 +174,14 @@ class Spawn : public Action {
 // Restarts its inner action each time it finishes, until stopped.
 class RepeatForever : public Action {
   public:
-    static RepeatForever* create(ActionInterval* inner);
+    static RepeatForever* create(Action* inner);
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return false; }
 
   private:
     RepeatForever() = default;
-    RefPtr<ActionInterval> inner_;
+    RefPtr<Action> inner_;
 };
 
 // Instant actions: done on their first step, using no time.

@@ -16,6 +16,11 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
                                               const std::string& exportJsonPath) {
     if (isRegistered(exportJsonPath)) return true;
     if (!loadSpriteFrames(plistPath, imagePath)) return false;  // the atlas reader has said why
+    return addArmatureExport(exportJsonPath, plistPath);
+}
+
+bool ArmatureDataManager::addArmatureExport(const std::string& exportJsonPath, const std::string& atlasName) {
+    if (isRegistered(exportJsonPath)) return true;
     auto exported = ArmatureReader::readFile(exportJsonPath);
     if (!exported) return false;
 
@@ -31,7 +36,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
             for (const std::string& frame : bone.displays())
                 if (!frames.contains(frame)) {
                     log::problem(exportJsonPath, "armature \"" + arm.name() + "\" bone \"" + bone.name() +
-                                                     "\": display \"" + frame + "\" is not in " + plistPath);
+                                                     "\": display \"" + frame + "\" is not in " + atlasName);
                     return false;
                 }
     }
@@ -39,7 +44,7 @@ bool ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, cons
         std::string name = arm.name();
         armatures_[name] = Entry{std::make_shared<const ArmatureData>(std::move(arm)), exportJsonPath};
     }
-    exports_[exportJsonPath] = plistPath;
+    exports_[exportJsonPath] = atlasName;
     return true;
 }
 

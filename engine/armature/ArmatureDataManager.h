@@ -16,7 +16,7 @@
 namespace eng {
 
 class ArmatureDataManager {
-public:
+  public:
     static ArmatureDataManager& get();
 
     // False (with one diagnostic line) when the atlas or the export cannot be used, or an
@@ -24,21 +24,25 @@ public:
     bool addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
                              const std::string& exportJsonPath);
 
+    // Registers an export whose atlas frames are already in the sprite-frame cache (the second half
+    // of addArmatureFileInfo; scene files use it for exports they name directly).
+    bool addArmatureExport(const std::string& exportJsonPath, const std::string& atlasName = "the atlas");
+
     const ArmatureData* getArmatureData(const std::string& name) const;
     std::shared_ptr<const ArmatureData> findArmatureData(const std::string& name) const;
     bool isRegistered(const std::string& exportJsonPath) const { return exports_.count(exportJsonPath) > 0; }
     // Forgets every export (tests; the sprite frames stay in their cache).
     void clear();
 
-private:
+  private:
     ArmatureDataManager() = default;
 
     struct Entry {
         std::shared_ptr<const ArmatureData> data;
         std::string exportPath;
     };
-    std::unordered_map<std::string, Entry> armatures_;            // by armature name
-    std::unordered_map<std::string, std::string> exports_;        // export path -> plist path
+    std::unordered_map<std::string, Entry> armatures_;      // by armature name
+    std::unordered_map<std::string, std::string> exports_;  // export path -> atlas
 };
 
 }  // namespace eng

@@ -6,7 +6,8 @@
 namespace eng {
 
 Bone* Bone::create(const BoneData& data, int index, const std::string& file) {
-    return createWith<Bone>(data, index, file);
+    auto* bone = new Bone();
+    return finishCreate(bone, bone->init(data, index, file));
 }
 
 bool Bone::init(const BoneData& data, int index, const std::string& file) {
@@ -31,7 +32,9 @@ bool Bone::init(const BoneData& data, int index, const std::string& file) {
     return true;
 }
 
-Node* Bone::getDisplayRenderNode() const { return sprite_; }
+Node* Bone::getDisplayRenderNode() const {
+    return sprite_;
+}
 
 void Bone::changeDisplayWithIndex(int index, bool force) {
     if (index < -1 || index >= static_cast<int>(frames_.size())) return;

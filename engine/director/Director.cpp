@@ -191,6 +191,7 @@ void Director::popScene() {
 void Director::mainLoop(float dt) {
     if (stopped_) return;
     ++frames_;
+    scheduler_.beginFrame();
     actions_.update(dt);
     scheduler_.update(dt);
     if (RefPtr<Scene> from = fade_.from) from->runPostUpdate(dt);

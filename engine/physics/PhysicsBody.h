@@ -36,7 +36,7 @@ struct PhysicsMaterial {
 };
 
 class PhysicsBody : public Component {
-public:
+  public:
     static constexpr const char* kComponentName = "PhysicsBody";
     static constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 
@@ -74,6 +74,8 @@ public:
     Vec2 getVelocity() const;
 
     // ---- identity and masks (defaults: tag 0, group 0, category all, collision all, test none)
+    // A mask or group change applies from the next step on; a pair already reported is not
+    // reported again before it separates.
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
     void setGroup(int group);
@@ -82,8 +84,7 @@ public:
     std::uint32_t getCategoryBitmask() const { return category_; }
     void setCollisionBitmask(std::uint32_t bits);
     std::uint32_t getCollisionBitmask() const { return collision_; }
-    // Changing a test mask affects pairs that start touching afterwards.
-    void setContactTestBitmask(std::uint32_t bits) { contactTest_ = bits; }
+    void setContactTestBitmask(std::uint32_t bits);
     std::uint32_t getContactTestBitmask() const { return contactTest_; }
 
     // The rules above, for any two bodies.
@@ -96,6 +97,8 @@ public:
     // Non-owning: the world the body is in now, or null.
     PhysicsWorld* getWorld() const { return world_; }
     bool isInWorld() const { return world_ != nullptr; }
+    // Where the body is, in world points (its node's anchor point when they agree).
+    Vec2 getPosition() const;
     // Leaves the world now: no more contacts, pending ones included. The body joins again the next
     // time its node enters a scene with a world.
     void removeFromWorld();
@@ -104,12 +107,13 @@ public:
     void onExit() override;
     void onRemove() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsBody();
     ~PhysicsBody() override;
     bool initShape(Shape shape, float radius, Size box, const PhysicsMaterial& material, Vec2 offset);
     void replaceShape(Shape shape, float radius, Size box, Vec2 offset);
+    void refilter();
 
     Shape shape_ = Shape::Circle;
     float radius_ = 0;

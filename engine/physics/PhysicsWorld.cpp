@@ -21,10 +21,16 @@ constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 constexpr float kPi = 3.14159265358979323846f;
 
-b2Vec2 toMetres(Vec2 p) { return {p.x / kPtm, p.y / kPtm}; }
-Vec2 toPoints(const b2Vec2& p) { return {p.x * kPtm, p.y * kPtm}; }
+b2Vec2 toMetres(Vec2 p) {
+    return {p.x / kPtm, p.y / kPtm};
+}
+Vec2 toPoints(const b2Vec2& p) {
+    return {p.x * kPtm, p.y * kPtm};
+}
 
-PhysicsBody* bodyOf(const b2Fixture* f) { return reinterpret_cast<PhysicsBody*>(f->GetUserData().pointer); }
+PhysicsBody* bodyOf(b2Fixture* f) {
+    return reinterpret_cast<PhysicsBody*>(f->GetUserData().pointer);
+}
 
 // The node's angle on screen in Box2D's sense (radians, counter-clockwise): its rotation and its
 // parents', without scale or mirroring, so a mirrored sprite keeps its body as it is.
@@ -92,7 +98,9 @@ struct PhysicsWorld::Bridge : b2ContactFilter, b2ContactListener {
 
 PhysicsWorld::PhysicsWorld() : Component(kComponentName), bridge_(std::make_unique<Bridge>()) {}
 
-PhysicsWorld::~PhysicsWorld() { detachAll(); }
+PhysicsWorld::~PhysicsWorld() {
+    detachAll();
+}
 
 PhysicsWorld* PhysicsWorld::attach(Scene* scene, Vec2 gravity) {
     if (!scene) return nullptr;
@@ -112,7 +120,9 @@ PhysicsWorld* PhysicsWorld::of(const Node* node) {
     return scene ? dynamic_cast<PhysicsWorld*>(scene->getComponent(kComponentName)) : nullptr;
 }
 
-Scene* PhysicsWorld::getScene() const { return dynamic_cast<Scene*>(getOwner()); }
+Scene* PhysicsWorld::getScene() const {
+    return dynamic_cast<Scene*>(getOwner());
+}
 
 void PhysicsWorld::setGravity(Vec2 gravity) {
     gravity_ = gravity;
@@ -173,11 +183,26 @@ void PhysicsWorld::createFixture(PhysicsBody* body) {
     body->fixture_ = body->b2body_->CreateFixture(&def);
 }
 
+void PhysicsWorld::carryTouches(PhysicsBody* body) {
+    for (b2ContactEdge* e = body->b2body_->GetContactList(); e; e = e->next) {
+        if (!e->contact->IsTouching()) continue;
+        auto* other = reinterpret_cast<PhysicsBody*>(e->other->GetUserData().pointer);
+        bridge_->carried.insert(pairKey(body->serial_, other->serial_));
+    }
+}
+
 void PhysicsWorld::replaceFixture(PhysicsBody* body) {
-    for (b2ContactEdge* e = body->b2body_->GetContactList(); e; e = e->next)
-        if (e->contact->IsTouching()) bridge_->carried.insert(pairKey(body->serial_, bodyOf(e->other->GetFixtureList())->serial_));
+    carryTouches(body);
     body->b2body_->DestroyFixture(body->fixture_);
     createFixture(body);
+}
+
+void PhysicsWorld::retype(PhysicsBody* body) {
+    carryTouches(body);  // Box2D drops the body's contacts when its type changes
+    b2Body* b = body->b2body_;
+    b->SetType(body->dynamic_ ? b2_dynamicBody : b2_staticBody);
+    // Re-placing the body where it is makes the next step find its pairs again at its start.
+    b->SetTransform(b->GetPosition(), b->GetAngle());
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {

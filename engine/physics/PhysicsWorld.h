@@ -26,7 +26,7 @@ class PhysicsBody;
 class Scene;
 
 class PhysicsWorld : public Component {
-public:
+  public:
     static constexpr const char* kComponentName = "PhysicsWorld";
     static constexpr float kPointsPerMetre = 32.0f;
     static constexpr float kMaxSlice = 1.0f / 30.0f;
@@ -51,7 +51,7 @@ public:
     void onAdd() override;
     void onRemove() override;
 
-private:
+  private:
     friend class PhysicsBody;
     struct Bridge;  // the Box2D side: world, contact filter and listener
     struct Pending;
@@ -63,6 +63,10 @@ private:
     void removeBody(PhysicsBody* body);
     void createFixture(PhysicsBody* body);
     void replaceFixture(PhysicsBody* body);
+    void retype(PhysicsBody* body);
+    // Remembers the pairs the body touches now, so that Box2D re-creating its contacts in the next
+    // step does not report them again.
+    void carryTouches(PhysicsBody* body);
     void detachAll();
     void joinTree(Node* node);
     void syncFromNodes();

@@ -14,6 +14,8 @@ SDL_BlendMode toSdl(Renderer::Blend b) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
+    SDL_RendererInfo info;
+    software_ = sdl && SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
 }
@@ -59,9 +61,26 @@ void Renderer::addQuad(SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4]
     batchBlend_ = blend;
     int base = static_cast<int>(vertices_.size());
     SDL_Color c = toSdl(color);
-    for (int i = 0; i < 4; ++i) vertices_.push_back({toPixels(corners[i]), c, {uv[i].x, uv[i].y}});
+    SDL_FPoint px[4];
+    for (int i = 0; i < 4; ++i) px[i] = toPixels(corners[i]);
+    if (software_ && gpu) avoidRectangleShortcut(px, uv);
+    for (int i = 0; i < 4; ++i) vertices_.push_back({px[i], c, {uv[i].x, uv[i].y}});
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
     ++quads_;
+}
+
+// SDL's software renderer turns a quad that is an exact on-screen rectangle into a plain blit, and
+// gets the picture mirrored when the texture runs across it turned a quarter (a sprite rotated by
+// 90°, a rotated atlas cell). Moving one corner by a 256th of a pixel sends such quads down the
+// general triangle path, which maps them right.
+void Renderer::avoidRectangleShortcut(SDL_FPoint px[4], const Vec2 uv[4]) {
+    const bool rectangle =
+        (px[0].x == px[1].x && px[1].y == px[2].y && px[2].x == px[3].x && px[3].y == px[0].y) ||
+        (px[0].y == px[1].y && px[1].x == px[2].x && px[2].y == px[3].y && px[3].x == px[0].x);
+    if (!rectangle) return;
+    const bool edgeVertical = px[0].x == px[1].x;
+    const bool uvAlongU = uv[0].y == uv[1].y;
+    if (edgeVertical == uvAlongU) px[0].x += 1.0f / 256;
 }
 
 void Renderer::flush() {

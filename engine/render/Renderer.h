@@ -57,10 +57,12 @@ class Renderer {
   private:
     SDL_FPoint toPixels(Vec2 p) const;
     // Appends one quad to the batch (gpu null: untextured), flushing first when texture or blend change.
+    static void avoidRectangleShortcut(SDL_FPoint px[4], const Vec2 uv[4]);
     void addQuad(SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
                  Blend blend);
 
     SDL_Renderer* sdl_;
+    bool software_ = false;
     Viewport viewport_;
     Viewport savedViewport_;
     Texture* target_ = nullptr;

@@ -226,12 +226,8 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 
 void Node::unschedule(const std::string& key) { Director::get().scheduler().unschedule(this, key); }
 bool Node::isScheduled(const std::string& key) const { return Director::get().scheduler().isScheduled(this, key); }
-void Node::unscheduleAllCallbacks() {
-    auto& s = Director::get().scheduler();
-    bool hadUpdate = s.isUpdateScheduled(this);
-    s.unscheduleAll(this);
-    if (hadUpdate) s.scheduleUpdate(this);  // the per-frame update goes only with unscheduleUpdate
-}
+// The per-frame update goes only with unscheduleUpdate.
+void Node::unscheduleAllCallbacks() { Director::get().scheduler().unscheduleTimers(this); }
 
 // ---- actions
 

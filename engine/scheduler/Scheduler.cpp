@@ -66,6 +66,12 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
     });
 }
 
+void Scheduler::unscheduleTimers(Node* target) {
+    for (Timer& t : timers_)
+        if (t.target == target) t.removed = true;
+    if (depth_ == 0) compact();
+}
+
 void Scheduler::unscheduleAll(Node* target) {
     for (UpdateEntry& e : updates_)
         if (e.target == target) e.removed = true;

@@ -32,6 +32,8 @@ class Scheduler {
     bool isScheduled(const Node* target, const std::string& key) const;
     // Removes the updates and timers of the target.
     void unscheduleAll(Node* target);
+    // Removes the timers of the target; its per-frame update stays where it is in the order.
+    void unscheduleTimers(Node* target);
 
     // Marks the start of a frame, before its actions run: work registered from here on (in an
     // action call-back, say) waits for the next frame. update() marks it too when not called.

@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 namespace eng {
 
 class KeyValueStore {
-public:
+  public:
     static KeyValueStore& get();
 
     // The format version kept in PRAGMA user_version.
@@ -42,7 +42,8 @@ public:
     void setBool(const std::string& key, bool value) { setInteger(key, value ? 1 : 0); }
 
     // Runs `body`; the sets it makes are committed together when it returns, in one SQLite
-    // transaction. Nested calls join the outer one. If `body` throws, none of its sets land.
+    // transaction (and traced then, in key order). Reads inside `body` see them. Nested calls join
+    // the outer one. If `body` throws, none of its sets land.
     void transaction(const std::function<void()>& body);
 
     // The file name a broken store is moved to: "<path>.broken-YYYYMMDD-HHMMSS", with "-2", "-3" ...
@@ -51,17 +52,18 @@ public:
 
     ~KeyValueStore();
 
-private:
+  private:
     KeyValueStore() = default;
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    enum class Verdict { Ready, Broken, Busy };
+    enum class Verdict { Ready, Broken, Busy, Unwritable };
     Verdict openFile(std::string* why);
     Verdict checkAndLoad(std::string* why);
-    bool initFresh(std::string* why);
     bool moveAside(std::string* asidePath);
     void closeDb();
+    // Takes a value into memory and traces it.
+    void land(const std::string& key, int value);
     bool writeAll(const std::map<std::string, int>& values);
     void writeFailed();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <optional>
 #include <string_view>
 
@@ -162,8 +161,7 @@ std::shared_ptr<const BMFont> BMFont::parse(const std::string& fntPath, const st
     std::vector<std::string> pageFiles;
     std::optional<int> charsDeclared, kerningsDeclared;
     int charsSeen = 0, kerningsSeen = 0;
-    std::vector<int> glyphLines;
-    std::map<std::uint32_t, int> glyphLineOf;
+    std::vector<std::pair<int, std::uint32_t>> glyphLines;  // (line, id) in file order
 
     std::string_view all(text);
     while (!all.empty()) {
@@ -226,7 +224,7 @@ std::shared_ptr<const BMFont> BMFont::parse(const std::string& fntPath, const st
                 return fail(lineNo, "char " + std::to_string(id) + " is on page " + std::to_string(g.page) +
                                         " of " + std::to_string(pageCount));
             font->glyphs[std::uint32_t(id)] = g;
-            glyphLineOf[std::uint32_t(id)] = lineNo;
+            glyphLines.emplace_back(lineNo, std::uint32_t(id));
             ++charsSeen;
         } else if (parsed.tag == "kernings") {
             kerningsDeclared = f.number("count");
@@ -260,13 +258,14 @@ std::shared_ptr<const BMFont> BMFont::parse(const std::string& fntPath, const st
         if (!page) return nullptr;  // the cache named the broken image
         font->pages.emplace_back(page);
     }
-    for (const auto& [id, g] : font->glyphs) {
+    for (const auto& [at, id] : glyphLines) {
+        const Glyph& g = font->glyphs[id];
         const Texture* page = font->pages[std::size_t(g.page)].get();
         if (static_cast<long long>(g.x) + g.width > page->width() ||
             static_cast<long long>(g.y) + g.height > page->height())
-            return fail(glyphLineOf[id], "char " + std::to_string(id) + " lies outside page " +
-                                             std::to_string(g.page) + " (" + std::to_string(page->width()) +
-                                             "x" + std::to_string(page->height()) + ")");
+            return fail(at, "char " + std::to_string(id) + " lies outside page " + std::to_string(g.page) +
+                                " (" + std::to_string(page->width()) + "x" + std::to_string(page->height()) +
+                                ")");
     }
     return font;
 }

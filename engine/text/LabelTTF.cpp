@@ -22,12 +22,26 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string matchSystemFont(const std::string& name) {
-    static std::unordered_map<std::string, std::string> resolved;
-    if (auto it = resolved.find(name); it != resolved.end()) return it->second;
-    std::string file;
-    if (FcInit()) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
+// The font libraries, started on first use (labels may be made before any window exists) and shut
+// down with the process, together with the fonts opened so far (by file and point size).
+class FontLibrary {
+  public:
+    static FontLibrary& get() {
+        static FontLibrary library;
+        return library;
+    }
+    ~FontLibrary() {
+        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+        if (ttfStarted_) TTF_Quit();
+        if (fcStarted_) FcFini();
+    }
+
+    std::string match(const std::string& name) {
+        if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+        std::string file;
+        if (!fcStarted_) fcStarted_ = FcInit();
+        FcPattern* pattern =
+            fcStarted_ ? FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())) : nullptr;
         if (pattern) {
             FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
@@ -40,28 +54,34 @@ std::string matchSystemFont(const std::string& name) {
             }
             FcPatternDestroy(pattern);
         }
+        resolved_[name] = file;
+        return file;
     }
-    resolved[name] = file;
-    return file;
-}
 
-// Open fonts by file and point size, kept for the life of the process.
-TTF_Font* openFont(const std::string& file, int size, std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
-        return nullptr;
+    TTF_Font* open(const std::string& file, int size, std::string& error) {
+        if (!TTF_WasInit()) {
+            if (TTF_Init() != 0) {
+                error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+                return nullptr;
+            }
+            ttfStarted_ = true;
+        }
+        auto key = std::make_pair(file, size);
+        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont(file.c_str(), size);
+        if (!font) {
+            error = "cannot open font file " + file + ": " + TTF_GetError();
+            return nullptr;
+        }
+        fonts_[key] = font;
+        return font;
     }
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    auto key = std::make_pair(file, size);
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(file.c_str(), size);
-    if (!font) {
-        error = "cannot open font file " + file + ": " + TTF_GetError();
-        return nullptr;
-    }
-    fonts[key] = font;
-    return font;
-}
+
+  private:
+    std::unordered_map<std::string, std::string> resolved_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    bool ttfStarted_ = false, fcStarted_ = false;
+};
 
 }  // namespace
 
@@ -69,7 +89,7 @@ std::string LabelTTF::resolveFont(const std::string& fontName) {
     if (endsWith(fontName, ".ttf") || endsWith(fontName, ".otf") || endsWith(fontName, ".ttc")) {
         if (auto asset = FileSystem::get().resolve(fontName)) return asset->string();
     }
-    return fontName.empty() ? std::string() : matchSystemFont(fontName);
+    return fontName.empty() ? std::string() : FontLibrary::get().match(fontName);
 }
 
 LabelTTF::LabelTTF() {
@@ -93,7 +113,7 @@ bool LabelTTF::initWithFont(const std::string& text, const std::string& fontName
         return false;
     }
     std::string error;
-    font_ = openFont(file, std::max(1, int(std::lround(fontSize))), error);
+    font_ = FontLibrary::get().open(file, std::max(1, int(std::lround(fontSize))), error);
     if (!font_) {
         log::problem(fontName, error);
         return false;
@@ -123,7 +143,7 @@ void LabelTTF::render() {
     SDL_Surface* surface = text_.find('\n') == std::string::npos
                                ? TTF_RenderUTF8_Blended(font_, text_.c_str(), white)
                                : TTF_RenderUTF8_Blended_Wrapped(font_, text_.c_str(), white, 0);
-    texture_ = Texture::createWithSurface(surface, "ttf:" + fontName_ + ":" + text_);
+    texture_ = Texture::createWithSurface(surface, "ttf:" + fontName_ + "@" + std::to_string(int(fontSize_)));
     if (texture_) {
         setContentSize(texture_->size());
     } else {

@@ -33,7 +33,9 @@ void Button::setEnabled(bool enabled) {
     bright_ = enabled;
 }
 
-void Button::setBright(bool bright) { bright_ = bright; }
+void Button::setBright(bool bright) {
+    bright_ = bright;
+}
 
 void Button::setTitleNode(Node* title) {
     title_ = title;

@@ -12,9 +12,10 @@
 namespace eng::ui {
 
 class Button : public Widget {
-public:
+  public:
     // Null pressed or disabled frames fall back to the normal one. Null when normal is null.
-    static Button* create(SpriteFrame* normal, SpriteFrame* pressed = nullptr, SpriteFrame* disabled = nullptr);
+    static Button* create(SpriteFrame* normal, SpriteFrame* pressed = nullptr,
+                          SpriteFrame* disabled = nullptr);
     // By registered frame names or image files ("" = use the normal image).
     static Button* create(const std::string& normal, const std::string& pressed = "",
                           const std::string& disabled = "");
@@ -34,10 +35,10 @@ public:
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "Button"; }
 
-protected:
+  protected:
     Button() = default;
 
-private:
+  private:
     Sprite* current() const;
     void placeTitle();
 

@@ -27,7 +27,8 @@ Sprite* makeInnerSprite(SpriteFrame* frame) {
 void fitInnerSprite(Sprite* sprite, const Size& size) {
     if (!sprite) return;
     const Size own = sprite->getContentSize();
-    sprite->setScale(own.width > 0 ? size.width / own.width : 1, own.height > 0 ? size.height / own.height : 1);
+    sprite->setScale(own.width > 0 ? size.width / own.width : 1,
+                     own.height > 0 ? size.height / own.height : 1);
 }
 
 }  // namespace eng::ui

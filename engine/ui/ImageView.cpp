@@ -4,7 +4,9 @@
 
 namespace eng::ui {
 
-ImageView* ImageView::create(const std::string& image) { return createWithFrame(findImage(image)); }
+ImageView* ImageView::create(const std::string& image) {
+    return createWithFrame(findImage(image));
+}
 
 ImageView* ImageView::createWithFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;

@@ -16,8 +16,10 @@ int nestingDepth(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -72,7 +74,8 @@ bool JsonCheck::object(const Json& v, const std::string& path, std::initializer_
     return true;
 }
 
-const JsonCheck::Json* JsonCheck::field(const Json& obj, const std::string& path, const char* key, bool required) {
+const JsonCheck::Json* JsonCheck::field(const Json& obj, const std::string& path, const char* key,
+                                        bool required) {
     if (!ok_) return nullptr;
     auto it = obj.find(key);
     if (it == obj.end()) {
@@ -100,8 +103,8 @@ bool JsonCheck::integer(const Json& obj, const std::string& path, const char* ke
     return true;
 }
 
-bool JsonCheck::number(const Json& obj, const std::string& path, const char* key, float& out, double lo, double hi,
-                       bool required) {
+bool JsonCheck::number(const Json& obj, const std::string& path, const char* key, float& out, double lo,
+                       double hi, bool required) {
     const Json* v = field(obj, path, key, required);
     if (!v) return ok_;
     if (!v->is_number()) return fail(join(path, key), "expected number");
@@ -127,13 +130,14 @@ bool JsonCheck::boolean(const Json& obj, const std::string& path, const char* ke
     return true;
 }
 
-bool JsonCheck::string(const Json& obj, const std::string& path, const char* key, std::string& out, bool required,
-                       std::size_t maxLength) {
+bool JsonCheck::string(const Json& obj, const std::string& path, const char* key, std::string& out,
+                       bool required, std::size_t maxLength) {
     const Json* v = field(obj, path, key, required);
     if (!v) return ok_;
     if (!v->is_string()) return fail(join(path, key), "expected string");
     const auto& s = v->get_ref<const std::string&>();
-    if (s.size() > maxLength) return fail(join(path, key), "longer than " + std::to_string(maxLength) + " bytes");
+    if (s.size() > maxLength)
+        return fail(join(path, key), "longer than " + std::to_string(maxLength) + " bytes");
     if (required && s.empty()) return fail(join(path, key), "empty");
     out = s;
     return true;
@@ -143,7 +147,8 @@ bool JsonCheck::colorArray(const Json& obj, const std::string& path, const char*
                            std::size_t n) {
     const Json* v = field(obj, path, key, false);
     if (!v) return ok_;
-    const std::string what = "expected [" + std::string(n == 3 ? "r,g,b" : "r,g,b,a") + "] of integers 0..255";
+    const std::string what =
+        "expected [" + std::string(n == 3 ? "r,g,b" : "r,g,b,a") + "] of integers 0..255";
     if (!v->is_array() || v->size() != n) return fail(join(path, key), what);
     for (std::size_t i = 0; i < n; ++i) {
         const Json& c = (*v)[i];
@@ -168,7 +173,8 @@ bool JsonCheck::color4(const Json& obj, const std::string& path, const char* key
     return true;
 }
 
-const JsonCheck::Json* JsonCheck::array(const Json& obj, const std::string& path, const char* key, bool required) {
+const JsonCheck::Json* JsonCheck::array(const Json& obj, const std::string& path, const char* key,
+                                        bool required) {
     const Json* v = field(obj, path, key, required);
     if (!v) return nullptr;
     if (!v->is_array()) {

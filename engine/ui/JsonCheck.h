@@ -15,7 +15,7 @@
 namespace eng::ui {
 
 class JsonCheck {
-public:
+  public:
     using Json = nlohmann::json;
 
     static constexpr std::size_t kMaxFileBytes = 4u << 20;
@@ -36,8 +36,8 @@ public:
     bool object(const Json& v, const std::string& path, std::initializer_list<const char*> allowed);
 
     // Optional fields keep `out` when absent; required ones fail with "missing".
-    bool integer(const Json& obj, const std::string& path, const char* key, int& out, long long lo, long long hi,
-                 bool required = false);
+    bool integer(const Json& obj, const std::string& path, const char* key, int& out, long long lo,
+                 long long hi, bool required = false);
     bool number(const Json& obj, const std::string& path, const char* key, float& out, double lo, double hi,
                 bool required = false);
     bool boolean(const Json& obj, const std::string& path, const char* key, bool& out, bool required = false);
@@ -48,14 +48,17 @@ public:
     // The array under `key`, or null when absent (check ok() to tell it from a failure).
     const Json* array(const Json& obj, const std::string& path, const char* key, bool required = false);
 
-    static std::string join(const std::string& path, const char* key) { return path + "." + key; }
+    static std::string join(const std::string& path, const char* key) {
+        return path.empty() ? std::string(key) : path + "." + key;
+    }
     static std::string index(const std::string& path, std::size_t i) {
         return path + "[" + std::to_string(i) + "]";
     }
 
-private:
+  private:
     const Json* field(const Json& obj, const std::string& path, const char* key, bool required);
-    bool colorArray(const Json& obj, const std::string& path, const char* key, std::uint8_t* out, std::size_t n);
+    bool colorArray(const Json& obj, const std::string& path, const char* key, std::uint8_t* out,
+                    std::size_t n);
 
     std::string file_;
     bool ok_ = true;

@@ -17,11 +17,17 @@ void LabelWidget::setString(const std::string& text) {
     fit();
 }
 
-const std::string& LabelWidget::getString() const { return label_->getString(); }
+const std::string& LabelWidget::getString() const {
+    return label_->getString();
+}
 
-void LabelWidget::fit() { setContentSize(label_->getContentSize()); }
+void LabelWidget::fit() {
+    setContentSize(label_->getContentSize());
+}
 
-void LabelWidget::draw(Renderer& renderer, const DrawState& state) { label_->visit(renderer, state); }
+void LabelWidget::draw(Renderer& renderer, const DrawState& state) {
+    label_->visit(renderer, state);
+}
 
 void LabelWidget::describe(nlohmann::ordered_json& out) const {
     Widget::describe(out);

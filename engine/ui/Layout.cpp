@@ -5,7 +5,10 @@
 
 namespace eng::ui {
 
-Layout* Layout::create() { return createWith<Layout>(); }
+Layout* Layout::create() {
+    auto* w = new Layout();
+    return finishCreate(w, w->init());
+}
 
 bool Layout::init() {
     if (!Widget::init()) return false;

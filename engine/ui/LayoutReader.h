@@ -23,7 +23,7 @@ struct WidgetDef {
     int tag = Node::kInvalidTag;
     std::string name;
     Vec2 position;
-    std::optional<Vec2> anchor;        // default: by type
+    std::optional<Vec2> anchor;          // default: by type
     std::optional<float> width, height;  // default: by type
     Vec2 scale{1, 1};
     float rotation = 0;

@@ -4,9 +4,14 @@
 
 namespace eng::ui {
 
-Widget* Widget::create() { return createWith<Widget>(); }
+Widget* Widget::create() {
+    auto* w = new Widget();
+    return finishCreate(w, w->init());
+}
 
-bool Widget::init() { return Node::init(); }
+bool Widget::init() {
+    return Node::init();
+}
 
 Widget::~Widget() = default;
 
@@ -35,6 +40,8 @@ void Widget::setTouchEnabled(bool enabled) {
         addEventListener(l);
     } else {
         setHighlighted(false);
+        // Held across the removal: the node's list may hold the last reference.
+        RefPtr<EventListenerTouchOneByOne> hold(listener_);
         if (listener_) removeEventListener(listener_);
         listener_ = nullptr;
     }

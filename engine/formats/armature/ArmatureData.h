@@ -21,25 +21,25 @@ struct FrameData {
     float x = 0, y = 0;
     float rotation = 0;  // degrees, clockwise
     float scaleX = 1, scaleY = 1;
-    int opacity = 255;      // 0..255
-    int displayIndex = 0;   // -1: nothing shown
-    bool tween = true;      // false: held until the next key
+    int opacity = 255;     // 0..255
+    int displayIndex = 0;  // -1: nothing shown
+    bool tween = true;     // false: held until the next key
 };
 
 // The keys of one bone in one movement.
 class MovementBoneData {
-public:
+  public:
     const std::string& name() const { return name_; }
     const std::vector<FrameData>& frames() const { return frames_; }
 
-private:
+  private:
     friend class ArmatureReader;
     std::string name_;
     std::vector<FrameData> frames_;
 };
 
 class MovementData {
-public:
+  public:
     const std::string& name() const { return name_; }
     int duration() const { return duration_; }  // frames
     bool loop() const { return loop_; }
@@ -50,19 +50,19 @@ public:
     const MovementBoneData* trackOfBone(int boneIndex) const;
     const std::vector<MovementBoneData>& boneData() const { return tracks_; }
 
-private:
+  private:
     friend class ArmatureReader;
     std::string name_;
     int duration_ = 1;
     bool loop_ = false;
     int blend_ = 0;
     std::vector<MovementBoneData> tracks_;  // file order
-    std::vector<int> trackOfBone_;           // bone index -> index in tracks_ or -1
+    std::vector<int> trackOfBone_;          // bone index -> index in tracks_ or -1
 };
 
 // The ordered movement list of an armature.
 class AnimationData {
-public:
+  public:
     const std::string& name() const { return name_; }
     int getMovementCount() const { return static_cast<int>(movements_.size()); }
     const std::vector<std::string>& movementNames() const { return names_; }
@@ -72,7 +72,7 @@ public:
     const MovementData* getMovement(const std::string& name) const;
     int indexOf(const std::string& name) const;  // -1 when unknown
 
-private:
+  private:
     friend class ArmatureReader;
     std::string name_;
     std::vector<MovementData> movements_;
@@ -81,12 +81,12 @@ private:
 
 // A bone and its setup pose.
 class BoneData {
-public:
+  public:
     const std::string& name() const { return name_; }
-    const std::string& parent() const { return parent_; }  // "" for a root bone
-    int parentIndex() const { return parentIndex_; }        // -1 for a root bone
+    const std::string& parent() const { return parent_; }                   // "" for a root bone
+    int parentIndex() const { return parentIndex_; }                        // -1 for a root bone
     const std::vector<std::string>& displays() const { return displays_; }  // atlas frame names
-    int display() const { return display_; }                               // -1: nothing
+    int display() const { return display_; }                                // -1: nothing
     int z() const { return z_; }
     float x() const { return x_; }
     float y() const { return y_; }
@@ -95,7 +95,7 @@ public:
     float scaleY() const { return scaleY_; }
     int opacity() const { return opacity_; }
 
-private:
+  private:
     friend class ArmatureReader;
     std::string name_, parent_;
     int parentIndex_ = -1;
@@ -107,7 +107,7 @@ private:
 };
 
 class ArmatureData {
-public:
+  public:
     const std::string& name() const { return name_; }
     float frameRate() const { return frameRate_; }  // frames per second of every duration and key
     const std::vector<BoneData>& bones() const { return bones_; }
@@ -117,7 +117,7 @@ public:
     const std::vector<int>& boneOrder() const { return order_; }
     const AnimationData& animation() const { return animation_; }
 
-private:
+  private:
     friend class ArmatureReader;
     std::string name_;
     float frameRate_ = 60;

@@ -69,9 +69,12 @@ int nestingDepth(std::string_view text) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -149,7 +152,9 @@ const Json& object(const Json& v, const std::string& what, const std::string& wh
     return v;
 }
 
-std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 }  // namespace
 
@@ -191,8 +196,8 @@ struct ArmatureReader::Impl {
         f.scaleX = optNumber(j, "scaleX", bone.scaleX_, where);
         f.scaleY = optNumber(j, "scaleY", bone.scaleY_, where);
         f.opacity = optInteger(j, "opacity", 0, 255, bone.opacity_, where);
-        f.displayIndex = optInteger(j, "display", -1, static_cast<int>(bone.displays_.size()) - 1,
-                                    bone.display_, where);
+        f.displayIndex =
+            optInteger(j, "display", -1, static_cast<int>(bone.displays_.size()) - 1, bone.display_, where);
         if (const Json* t = member(j, "tween")) f.tween = flag(*t, "tween", where);
         return f;
     }

@@ -13,7 +13,7 @@ namespace eng::tmx {
 
 namespace {
 
-std::string quoted(std::string_view s) {
+std::string quote(std::string_view s) {
     constexpr std::size_t kMax = 40;
     std::string out = "'";
     out += s.size() > kMax ? std::string(s.substr(0, kMax)) + "..." : std::string(s);
@@ -67,7 +67,7 @@ bool Reader::intAttr(pugi::xml_node node, const char* name, long lo, long hi, in
     if (!a) return fail(std::string("<") + node.name() + "> has no '" + name + "' attribute");
     long v = 0;
     if (!parseInt(a.value(), v))
-        return fail(std::string("'") + name + "' is not a whole number: " + quoted(a.value()));
+        return fail(std::string("'") + name + "' is not a whole number: " + quote(a.value()));
     if (v < lo || v > hi)
         return fail(std::string("'") + name + "' = " + std::to_string(v) + " is outside " +
                     std::to_string(lo) + ".." + std::to_string(hi));
@@ -84,7 +84,7 @@ bool Reader::read(std::string_view xml, Map& map) {
     pugi::xml_attribute orientation = root.attribute("orientation");
     if (!orientation) return fail("<map> has no 'orientation' attribute");
     if (std::strcmp(orientation.value(), "orthogonal") != 0)
-        return fail("orientation " + quoted(orientation.value()) + " is not supported (orthogonal only)");
+        return fail("orientation " + quote(orientation.value()) + " is not supported (orthogonal only)");
     pugi::xml_attribute infinite = root.attribute("infinite");
     if (infinite && std::strcmp(infinite.value(), "0") != 0) return fail("infinite maps are not supported");
     if (!intAttr(root, "width", 1, kMaxMapSide, map.width) ||
@@ -106,14 +106,14 @@ bool Reader::readTileset(pugi::xml_node ref, Map& map) {
     pugi::xml_document external;
     pugi::xml_node body = ref;
     if (pugi::xml_attribute source = ref.attribute("source")) {
-        context_ = "tileset " + quoted(source.value()) + ": ";
+        context_ = "tileset " + quote(source.value()) + ": ";
         std::optional<std::string> text = readTsx_(source.value());
         if (!text) return fail("cannot read the file (missing, or outside the asset folder)");
         if (!loadXml(external, *text, error_)) return fail(error_);
         body = external.document_element();
         if (std::strcmp(body.name(), "tileset") != 0) return fail("the root element is not <tileset>");
     } else {
-        context_ = "tileset " + quoted(ref.attribute("name").value()) + ": ";
+        context_ = "tileset " + quote(ref.attribute("name").value()) + ": ";
     }
     if (!readTilesetBody(body, set)) return false;
 
@@ -121,7 +121,7 @@ bool Reader::readTileset(pugi::xml_node ref, Map& map) {
         const Tileset& prev = map.tilesets.back();
         if (set.firstGid < long(prev.firstGid) + prev.idLimit)
             return fail("first gid " + std::to_string(set.firstGid) + " overlaps tileset " +
-                        quoted(prev.name));
+                        quote(prev.name));
     }
     if (long(set.firstGid) + set.idLimit - 1 > long(kGidMask))
         return fail("its gids run past the largest gid");
@@ -181,7 +181,7 @@ bool Reader::readLayers(pugi::xml_node parent, bool visible, int depth, Map& map
 bool Reader::readLayer(pugi::xml_node node, bool visible, Map& map) {
     Layer layer;
     layer.name = node.attribute("name").value();
-    context_ = "layer " + quoted(layer.name) + ": ";
+    context_ = "layer " + quote(layer.name) + ": ";
     if (++tileLayers_ > kMaxTileLayers)
         return fail("the map has more than " + std::to_string(kMaxTileLayers) + " tile layers");
     if (!intAttr(node, "width", 1, kMaxMapSide, layer.width) ||
@@ -193,7 +193,7 @@ bool Reader::readLayer(pugi::xml_node node, bool visible, Map& map) {
                     std::to_string(map.height));
     if (pugi::xml_attribute v = node.attribute("visible");
         v && std::strcmp(v.value(), "0") != 0 && std::strcmp(v.value(), "1") != 0)
-        return fail("'visible' is neither 0 nor 1: " + quoted(v.value()));
+        return fail("'visible' is neither 0 nor 1: " + quote(v.value()));
     const std::size_t cells = std::size_t(layer.width) * std::size_t(layer.height);
     totalCells_ += long(cells);
     if (totalCells_ > kMaxTotalCells)
@@ -225,7 +225,7 @@ bool Reader::readData(pugi::xml_node data, std::size_t cells, std::vector<std::u
     std::string why;
 
     if (compressionAttr && encoding != "base64")
-        return fail("compression " + quoted(compression) + " needs base64 encoding");
+        return fail("compression " + quote(compression) + " needs base64 encoding");
 
     if (!data.attribute("encoding")) {
         gids.reserve(cells);
@@ -234,7 +234,7 @@ bool Reader::readData(pugi::xml_node data, std::size_t cells, std::vector<std::u
             long gid = 0;
             pugi::xml_attribute a = tile.attribute("gid");
             if (a && (!parseInt(a.value(), gid) || gid < 0 || gid > long(UINT32_MAX)))
-                return fail("<tile> gid " + quoted(a.value()) + " is not a tile id");
+                return fail("<tile> gid " + quote(a.value()) + " is not a tile id");
             gids.push_back(static_cast<std::uint32_t>(gid));
         }
         if (gids.size() != cells)
@@ -247,7 +247,7 @@ bool Reader::readData(pugi::xml_node data, std::size_t cells, std::vector<std::u
         gids = std::move(*parsed);
         return true;
     }
-    if (encoding != "base64") return fail("unknown encoding " + quoted(encoding));
+    if (encoding != "base64") return fail("unknown encoding " + quote(encoding));
 
     Compression method = Compression::None;
     if (compression == "zlib")
@@ -257,7 +257,7 @@ bool Reader::readData(pugi::xml_node data, std::size_t cells, std::vector<std::u
     else if (compression == "zstd")
         method = Compression::Zstd;
     else if (compressionAttr)
-        return fail("unknown compression " + quoted(compression));
+        return fail("unknown compression " + quote(compression));
 
     auto bytes = decodeBase64(data.text().get(), why);
     if (!bytes) return fail(why);

@@ -1,0 +1,151 @@
+#include "engine/audio/AudioEngine.h"
+
+#include "engine/audio/Mixer.h"
+#include "engine/audio/null/NullAudioBackend.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/files/FileSystem.h"
+
+namespace eng {
+
+AudioEngine& AudioEngine::get() {
+    static AudioEngine engine;
+    return engine;
+}
+
+AudioEngine::AudioEngine() = default;
+AudioEngine::~AudioEngine() = default;
+
+void AudioEngine::init(bool allowDevice) {
+    shutdown();
+    if (allowDevice) {
+        std::string error;
+        backend_ = SdlAudioBackend::open(&error);
+        if (!backend_) log::problem("audio: no sound device (" + error + "); the game plays silently");
+    }
+    if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
+}
+
+void AudioEngine::shutdown() {
+    backend_.reset();
+    failed_.clear();
+    track_.clear();
+}
+
+AudioBackend& AudioEngine::backend() {
+    if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
+    return *backend_;
+}
+
+bool AudioEngine::hasDevice() const {
+    return backend_ && backend_->hasDevice();
+}
+
+std::string AudioEngine::backendName() const {
+    return hasDevice() ? "sdl:" + mixer::driverName() : "null";
+}
+
+bool AudioEngine::prepare(const std::string& path, bool music) {
+    if (failed_.count(path)) return false;
+    auto file = FileSystem::get().resolve(path);
+    if (!file) {
+        log::problem(path, FileSystem::isSafeRelative(path) ? "sound file not found"
+                                                            : "sound path leaves the asset folder");
+        failed_.insert(path);
+        return false;
+    }
+    std::string error;
+    bool ok = music ? backend().loadMusic(path, *file, &error) : backend().loadEffect(path, *file, &error);
+    if (!ok) {
+        log::problem(path, "sound file does not decode (" + (error.empty() ? "unknown error" : error) + ")");
+        failed_.insert(path);
+    }
+    return ok;
+}
+
+void AudioEngine::traceMusic(const char* action) const {
+    Trace& trace = Trace::get();
+    if (trace.enabled()) trace.emit("music", {{"action", action}, {"file", track_}});
+}
+
+void AudioEngine::traceEffects(const char* action) const {
+    Trace& trace = Trace::get();
+    if (trace.enabled()) trace.emit("effects", {{"action", action}});
+}
+
+void AudioEngine::preloadBackgroundMusic(const std::string& path) {
+    prepare(path, true);
+}
+
+void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    if (!prepare(path, true) || !backend().playMusic(path, loop)) return;
+    track_ = path;
+    traceMusic("play");
+}
+
+void AudioEngine::pauseBackgroundMusic() {
+    if (track_.empty()) return;
+    backend().pauseMusic();
+    traceMusic("pause");
+}
+
+void AudioEngine::resumeBackgroundMusic() {
+    if (track_.empty()) return;
+    backend().resumeMusic();
+    traceMusic("resume");
+}
+
+void AudioEngine::rewindBackgroundMusic() {
+    if (track_.empty()) return;
+    backend().rewindMusic();
+    traceMusic("rewind");
+}
+
+void AudioEngine::stopBackgroundMusic() {
+    if (track_.empty()) return;
+    backend().stopMusic();
+    traceMusic("stop");
+    track_.clear();
+}
+
+bool AudioEngine::isBackgroundMusicPlaying() const {
+    return backend_ && backend_->isMusicPlaying();
+}
+
+void AudioEngine::preloadEffect(const std::string& path) {
+    prepare(path, false);
+}
+
+int AudioEngine::playEffect(const std::string& path) {
+    if (!prepare(path, false)) return -1;
+    int id = backend().playEffect(path);
+    if (id < 0) return -1;
+    Trace& trace = Trace::get();
+    if (trace.enabled()) trace.emit("sound", {{"file", path}});
+    return id;
+}
+
+void AudioEngine::pauseAllEffects() {
+    backend().pauseEffects();
+    traceEffects("pause");
+}
+
+void AudioEngine::resumeAllEffects() {
+    backend().resumeEffects();
+    traceEffects("resume");
+}
+
+void AudioEngine::stopAllEffects() {
+    backend().stopEffects();
+    traceEffects("stop");
+}
+
+bool AudioEngine::canDecode(const std::string& file, std::string* error) {
+    std::string why;
+    bool ok = mixer::openForDecoding(&why) && mixer::probe(file, &why);
+    if (error) *error = ok ? "" : (why.empty() ? "unknown error" : why);
+    return ok;
+}
+
+}  // namespace eng

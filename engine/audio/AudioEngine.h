@@ -1,0 +1,73 @@
+// The game's sound: one background track and any number of short effects, played through
+// SDL_mixer, or through a null backend when there is no sound device (headless runs, CI).
+//
+// Files are asset paths resolved through FileSystem. A file that is missing or does not decode
+// makes its request a no-op and is reported once. Whatever the backend, the trace records
+// {"event":"sound","file":F} for each effect that starts, {"event":"music","action":A,"file":F}
+// for each request on the track (A is play, pause, resume, rewind or stop) and
+// {"event":"effects","action":A} for the requests on all effects (pause, resume, stop).
+// Depends on the base module and SDL2_mixer; knows nothing of the game's sound ids or switches.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace eng {
+
+class AudioBackend;
+
+class AudioEngine {
+  public:
+    static AudioEngine& get();
+
+    // Starts the SDL backend when `allowDevice` is true and a device opens, the null backend
+    // otherwise (with one line saying why, if a device was wanted). Calling it again restarts.
+    void init(bool allowDevice);
+    // Stops everything and forgets loaded and failed files. Requests after it go to a null backend.
+    void shutdown();
+    bool hasDevice() const;
+    // "sdl:<driver>" or "null".
+    std::string backendName() const;
+
+    void preloadBackgroundMusic(const std::string& path);
+    // Replaces the current track; `loop` repeats it forever.
+    void playBackgroundMusic(const std::string& path, bool loop);
+    // These act on the current track and do nothing when there is none.
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    // Back to the start; a paused track stays paused.
+    void rewindBackgroundMusic();
+    void stopBackgroundMusic();
+    // True while a track plays: started, not paused, not stopped, not run out.
+    bool isBackgroundMusicPlaying() const;
+
+    void preloadEffect(const std::string& path);
+    // Plays the effect once. Returns an id for it, or -1 when nothing started.
+    int playEffect(const std::string& path);
+    void pauseAllEffects();
+    void resumeAllEffects();
+    void stopAllEffects();
+
+    // True when the file at `file` (a path on disk, not an asset path) decodes as a sound; else
+    // false with the reason in `error`. Works with or without init().
+    static bool canDecode(const std::string& file, std::string* error = nullptr);
+
+    ~AudioEngine();
+
+  private:
+    AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    AudioBackend& backend();
+    bool prepare(const std::string& path, bool music);
+    void traceMusic(const char* action) const;
+    void traceEffects(const char* action) const;
+
+    std::unique_ptr<AudioBackend> backend_;
+    std::set<std::string> failed_;
+    std::string track_;
+};
+
+}  // namespace eng

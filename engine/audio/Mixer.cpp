@@ -1,0 +1,139 @@
+#include "engine/audio/Mixer.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace eng::mixer {
+
+namespace {
+
+enum class Use { Closed, Decoding, Playback };
+Use g_use = Use::Closed;
+
+bool open(const char* forcedDriver, std::string* error) {
+    if (forcedDriver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
+    int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (forcedDriver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (rc != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        *error = Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(16);
+    return true;
+}
+
+}  // namespace
+
+bool openForPlayback(std::string* error) {
+    if (g_use == Use::Playback) return true;
+    close();
+    if (!open(nullptr, error)) return false;
+    g_use = Use::Playback;
+    return true;
+}
+
+bool openForDecoding(std::string* error) {
+    if (g_use != Use::Closed) return true;
+    if (!open("dummy", error)) return false;
+    g_use = Use::Decoding;
+    return true;
+}
+
+void close() {
+    if (g_use == Use::Closed) return;
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_use = Use::Closed;
+}
+
+std::string driverName() {
+    const char* name = g_use == Use::Closed ? nullptr : SDL_GetCurrentAudioDriver();
+    return name ? name : "";
+}
+
+namespace {
+
+// The MP3 decoder prints notes about damaged frames on stderr. While a file is decoded they are
+// caught here and turned into the reason the file is refused, so stderr keeps one line per problem.
+class DecoderNotes {
+  public:
+    DecoderNotes() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        if (file_) saved_ = dup(2);
+        if (saved_ >= 0) dup2(fileno(file_), 2);
+    }
+    ~DecoderNotes() { finish(); }
+    DecoderNotes(const DecoderNotes&) = delete;
+    DecoderNotes& operator=(const DecoderNotes&) = delete;
+
+    // The first line printed, or "".
+    std::string finish() {
+        std::string first;
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+            std::rewind(file_);
+            char line[256];
+            if (std::fgets(line, sizeof line, file_)) first = line;
+            while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
+        }
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        return first;
+    }
+
+  private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+template <class T, class Load, class Free>
+T* loadQuietly(const std::filesystem::path& file, std::string* error, Load load, Free free) {
+    DecoderNotes notes;
+    T* result = load(file.c_str());
+    std::string note = notes.finish();
+    if (!result) {
+        *error = Mix_GetError();
+        if (error->empty()) *error = note;
+    } else if (!note.empty()) {
+        free(result);
+        result = nullptr;
+        *error = "damaged: " + note;
+    }
+    return result;
+}
+
+}  // namespace
+
+Mix_Chunk* loadChunk(const std::filesystem::path& file, std::string* error) {
+    return loadQuietly<Mix_Chunk>(
+        file, error, [](const char* f) { return Mix_LoadWAV(f); }, Mix_FreeChunk);
+}
+
+Mix_Music* loadMusic(const std::filesystem::path& file, std::string* error) {
+    return loadQuietly<Mix_Music>(file, error, Mix_LoadMUS, Mix_FreeMusic);
+}
+
+bool probe(const std::filesystem::path& file, std::string* error) {
+    Mix_Chunk* chunk = loadChunk(file, error);
+    if (!chunk) return false;
+    Mix_FreeChunk(chunk);
+    return true;
+}
+
+}  // namespace eng::mixer

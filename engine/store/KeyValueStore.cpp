@@ -1,0 +1,365 @@
+#include "engine/store/KeyValueStore.h"
+
+#include <SDL2/SDL_error.h>
+#include <SDL2/SDL_filesystem.h>
+#include <SDL2/SDL_stdinc.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files SQLite keeps beside the database while it runs or after a crash. They belong to the file
+// they sit next to, so they move with it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool isBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Runs `sql` and hands each row to `row` (which may be empty). Returns the SQLite result code.
+template <class Row>
+int query(sqlite3* db, const char* sql, Row&& row) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) row(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+std::string text(sqlite3_stmt* stmt, int column) {
+    const unsigned char* t = sqlite3_column_text(stmt, column);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string defaultPath() {
+    char* folder = SDL_GetPrefPath("bamboo-climb", "bamboo-climb");
+    if (!folder) return "";
+    std::string path = std::string(folder) + "save.db";
+    SDL_free(folder);
+    return path;
+}
+
+}  // namespace
+
+KeyValueStore& KeyValueStore::get() {
+    static KeyValueStore store;
+    return store;
+}
+
+KeyValueStore::~KeyValueStore() {
+    closeDb();
+}
+
+std::string KeyValueStore::asideName(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".broken-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+bool KeyValueStore::open(const std::string& requested) {
+    close();
+    open_ = true;
+    path_ = requested.empty() ? defaultPath() : requested;
+    if (path_.empty()) {
+        log::problem("save store", std::string("no user data folder (") + SDL_GetError() +
+                                       "); progress is kept in memory only this session");
+        return false;
+    }
+
+    std::error_code ec;
+    auto status = fs::status(path_, ec);
+    bool existed = fs::exists(status);
+    std::string why;
+    Verdict verdict;
+    if (existed && !fs::is_regular_file(status)) {
+        why = "not a regular file";
+        verdict = Verdict::Broken;
+    } else {
+        verdict = openFile(&why);
+        if (verdict == Verdict::Broken && !existed) verdict = Verdict::Unwritable;
+    }
+
+    switch (verdict) {
+        case Verdict::Ready:
+            return true;
+        case Verdict::Busy:
+            closeDb();
+            log::problem(path_, "is in use by another program (" + why +
+                                    "); progress is kept in memory only this session");
+            return false;
+        case Verdict::Unwritable:
+            closeDb();
+            log::problem(path_, "cannot be created or written (" + why +
+                                    "); progress is kept in memory only this session");
+            return false;
+        case Verdict::Broken:
+            break;
+    }
+
+    closeDb();
+    std::string what = "cannot be used as the save store (" + why + ")";
+    std::string aside;
+    if (!moveAside(&aside)) {
+        log::problem(path_, what + " and cannot be renamed aside; progress is kept in memory only");
+        return false;
+    }
+    std::string freshWhy;
+    if (openFile(&freshWhy) != Verdict::Ready) {
+        closeDb();
+        log::problem(path_, what + "; renamed to " + aside + ", but a fresh store cannot be created (" +
+                                freshWhy + "); progress is kept in memory only");
+        return false;
+    }
+    log::problem(path_, what + "; renamed to " + aside + ", starting a fresh store");
+    return true;
+}
+
+KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
+    values_.clear();
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        return Verdict::Broken;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        *why = "the file is read-only";
+        return Verdict::Broken;
+    }
+    return checkAndLoad(why);
+}
+
+KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
+    auto fail = [&](int rc) {
+        *why = sqlite3_errmsg(db_);
+        if (why->empty()) *why = sqlite3_errstr(rc);
+        return isBusy(rc) ? Verdict::Busy : Verdict::Broken;
+    };
+
+    // A damaged or foreign file shows itself here: "file is not a database", "database disk image
+    // is malformed", or a quick_check report.
+    std::string check;
+    int rc = query(db_, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+        if (check.empty()) check = text(s, 0);
+    });
+    if (rc != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        *why = "damaged: " + check;
+        return Verdict::Broken;
+    }
+
+    int version = 0;
+    rc = query(db_, "PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
+    if (rc != SQLITE_OK) return fail(rc);
+    std::set<std::pair<std::string, std::string>> objects;
+    rc = query(db_, "SELECT type, name FROM sqlite_master",
+               [&](sqlite3_stmt* s) { objects.emplace(text(s, 0), text(s, 1)); });
+    if (rc != SQLITE_OK) return fail(rc);
+
+    // An empty file or an empty database holds nothing that could be lost: it becomes the store.
+    bool fresh = version == 0 && objects.empty();
+    if (!fresh) {
+        if (version > kFormatVersion) {
+            *why = "written by a newer version of the game (format " + std::to_string(version) + ")";
+            return Verdict::Broken;
+        }
+        const std::set<std::pair<std::string, std::string>> ours = {{"table", "entries"},
+                                                                    {"index", "sqlite_autoindex_entries_1"}};
+        std::vector<std::string> columns;
+        if (version == kFormatVersion && objects == ours) {
+            rc = query(db_, "PRAGMA table_info(entries)", [&](sqlite3_stmt* s) {
+                columns.push_back(text(s, 1) + " " + lower(text(s, 2)) + " " +
+                                  std::to_string(sqlite3_column_int(s, 3)) + " " +
+                                  std::to_string(sqlite3_column_int(s, 5)));
+            });
+            if (rc != SQLITE_OK) return fail(rc);
+        }
+        const std::vector<std::string> expected = {"key text 0 1", "value integer 1 0"};
+        if (columns != expected) {
+            *why = "holds another schema";
+            return Verdict::Broken;
+        }
+    }
+
+    // WAL with synchronous FULL: a commit is on disk when it returns, and a crash at any moment
+    // leaves either the old or the new values of each transaction.
+    rc = query(db_, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) {});
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = exec(db_, "PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK) return fail(rc);
+
+    if (fresh) {
+        rc = exec(db_,
+                  "BEGIN IMMEDIATE;"
+                  "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                  "PRAGMA user_version = 1;"
+                  "COMMIT;");
+        if (rc != SQLITE_OK) {
+            Verdict v = fail(rc);
+            exec(db_, "ROLLBACK");
+            return v == Verdict::Busy ? v : Verdict::Unwritable;
+        }
+    } else {
+        rc = query(db_, "SELECT key, value FROM entries", [&](sqlite3_stmt* s) {
+            if (sqlite3_column_type(s, 0) == SQLITE_NULL) return;
+            // Values are taken as they are, only kept inside the range of an int.
+            sqlite3_int64 v = sqlite3_column_int64(s, 1);
+            v = std::max<sqlite3_int64>(v, std::numeric_limits<int>::min());
+            v = std::min<sqlite3_int64>(v, std::numeric_limits<int>::max());
+            values_[text(s, 0)] = static_cast<int>(v);
+        });
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+
+    rc = sqlite3_prepare_v2(db_,
+                            "INSERT INTO entries(key, value) VALUES(?1, ?2) "
+                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                            -1, &upsert_, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    return Verdict::Ready;
+}
+
+bool KeyValueStore::moveAside(std::string* asidePath) {
+    std::error_code ec;
+    std::string aside = asideName(path_);
+    fs::rename(path_, aside, ec);
+    if (ec) return false;
+    for (const char* suffix : kCompanions) {
+        std::string companion = path_ + suffix;
+        if (!fs::exists(fs::symlink_status(companion, ec))) continue;
+        fs::rename(companion, aside + suffix, ec);
+        // A journal left beside the fresh file would be replayed into it: it must go.
+        if (ec) fs::remove(companion, ec);
+        if (fs::exists(fs::symlink_status(companion, ec))) return false;
+    }
+    *asidePath = aside;
+    return true;
+}
+
+void KeyValueStore::closeDb() {
+    if (upsert_) sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void KeyValueStore::close() {
+    closeDb();
+    open_ = false;
+    reportedWriteFailure_ = false;
+    values_.clear();
+    pending_.clear();
+    depth_ = 0;
+}
+
+int KeyValueStore::getInteger(const std::string& key, int def) const {
+    if (depth_ > 0) {
+        auto p = pending_.find(key);
+        if (p != pending_.end()) return p->second;
+    }
+    auto it = values_.find(key);
+    return it == values_.end() ? def : it->second;
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool def) const {
+    return getInteger(key, def ? 1 : 0) != 0;
+}
+
+void KeyValueStore::setInteger(const std::string& key, int value) {
+    if (depth_ > 0) {
+        pending_[key] = value;
+        return;
+    }
+    land(key, value);
+    writeAll({{key, value}});
+}
+
+void KeyValueStore::land(const std::string& key, int value) {
+    values_[key] = value;
+    Trace& trace = Trace::get();
+    if (trace.enabled()) trace.emit("store", {{"key", key}, {"value", value}});
+}
+
+void KeyValueStore::transaction(const std::function<void()>& body) {
+    ++depth_;
+    try {
+        body();
+    } catch (...) {
+        if (--depth_ == 0) pending_.clear();
+        throw;
+    }
+    if (--depth_ > 0) return;
+    std::map<std::string, int> batch;
+    batch.swap(pending_);
+    for (const auto& [key, value] : batch) land(key, value);
+    writeAll(batch);
+}
+
+bool KeyValueStore::writeAll(const std::map<std::string, int>& values) {
+    if (!db_ || values.empty()) return true;
+    bool several = values.size() > 1;
+    if (several && exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
+        writeFailed();
+        return false;
+    }
+    for (const auto& [key, value] : values) {
+        sqlite3_reset(upsert_);
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert_, 2, value);
+        if (sqlite3_step(upsert_) != SQLITE_DONE) {
+            writeFailed();
+            sqlite3_reset(upsert_);
+            if (several) exec(db_, "ROLLBACK");
+            return false;
+        }
+    }
+    sqlite3_reset(upsert_);
+    if (several && exec(db_, "COMMIT") != SQLITE_OK) {
+        writeFailed();
+        exec(db_, "ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
+void KeyValueStore::writeFailed() {
+    if (reportedWriteFailure_) return;
+    reportedWriteFailure_ = true;
+    log::problem(path_, std::string("cannot write the save file (") + sqlite3_errmsg(db_) +
+                            "); changes are kept in memory only");
+}
+
+}  // namespace eng

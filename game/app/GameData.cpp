@@ -1,0 +1,101 @@
+#include "game/app/GameData.h"
+
+#include <string>
+
+#include "engine/store/KeyValueStore.h"
+
+namespace {
+
+eng::KeyValueStore& store() { return eng::KeyValueStore::get(); }
+
+std::string key(const char* prefix, int index) { return prefix + std::to_string(index); }
+
+}  // namespace
+
+GameData* GameData::getInstance() {
+    static GameData* instance = [] {
+        auto* data = new GameData();
+        data->readMoneyNum();
+        data->readPropNum();
+        data->readLengthRank();
+        data->readIsFirst();
+        data->readTeachbool();
+        return data;
+    }();
+    return instance;
+}
+
+void GameData::readMoneyNum() { moneyNum_ = store().getInteger("z_moneynum", 0); }
+
+void GameData::readPropNum() {
+    for (int i = 0; i < 2; ++i) propNum_[i] = store().getInteger(key("propnum", i), 3);
+}
+
+void GameData::readLengthRank() {
+    for (int i = 0; i < 8; ++i) lengthRank_[i] = store().getInteger(key("rank", i), 0);
+}
+
+void GameData::readTeachbool() {
+    for (int i = 0; i < 6; ++i) teach_[i] = store().getBool(key("teach", i), false);
+}
+
+void GameData::readIsFirst() { isFirst_ = store().getBool("z_isfirst", false); }
+
+void GameData::saveMoneyNum(int delta) {
+    moneyNum_ += delta;
+    store().setInteger("z_moneynum", moneyNum_);
+}
+
+void GameData::savePropNum(int index, int delta) {
+    propNum_[index] += delta;
+    store().setInteger(key("propnum", index), propNum_[index]);
+}
+
+void GameData::buyProp(int index, int price) {
+    store().transaction([&] {
+        saveMoneyNum(-price);
+        savePropNum(index, 1);
+    });
+}
+
+void GameData::sort(int* values, int count) {
+    for (int i = 1; i < count; ++i) {
+        int v = values[i];
+        int j = i;
+        while (j > 0 && values[j - 1] < v) {
+            values[j] = values[j - 1];
+            --j;
+        }
+        values[j] = v;
+    }
+}
+
+void GameData::writeRanking() {
+    for (int i = 0; i < 8; ++i) store().setInteger(key("rank", i), lengthRank_[i]);
+}
+
+void GameData::saveLengthRank(int value) {
+    int all[9];
+    for (int i = 0; i < 8; ++i) all[i] = lengthRank_[i];
+    all[8] = value;
+    sort(all, 9);
+    for (int i = 0; i < 8; ++i) lengthRank_[i] = all[i];
+    store().transaction([&] { writeRanking(); });
+}
+
+void GameData::saveRun(int coins, int distance) {
+    store().transaction([&] {
+        saveMoneyNum(coins);
+        saveLengthRank(distance);
+    });
+}
+
+void GameData::saveIsFirst(bool value) {
+    isFirst_ = value;
+    store().setBool("z_isfirst", value);
+}
+
+void GameData::saveTeachbool(int index) {
+    teach_[index] = true;
+    store().setBool(key("teach", index), true);
+}

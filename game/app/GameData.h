@@ -1,0 +1,51 @@
+// The player's saved progress: coins, the stock of the two skill items, the eight best distances,
+// the first-run flag and six tutorial flags. Read from the save store once, on first use; every
+// change is written back before the call returns.
+#pragma once
+
+#include <array>
+
+class GameData {
+public:
+    static GameData* getInstance();
+
+    void readMoneyNum();
+    void readPropNum();
+    void readLengthRank();
+    void readTeachbool();
+    void readIsFirst();
+
+    int getMoneyNum() const { return moneyNum_; }
+    // Adds delta (negative spends) and writes "z_moneynum".
+    void saveMoneyNum(int delta);
+
+    int getPropNum(int index) const { return propNum_[index]; }
+    // Adds delta to the stock of skill item `index` and writes "propnum<index>".
+    void savePropNum(int index, int delta);
+    // A purchase: spends `price` and adds one item, as one write (both land or neither).
+    void buyProp(int index, int price);
+
+    int getLengthRank(int index) const { return lengthRank_[index]; }
+    // Enters a distance into the ranking and writes all eight "rank<i>" keys, as one write.
+    void saveLengthRank(int value);
+    // Banks a finished run: adds its coins and enters its distance, as one write.
+    void saveRun(int coins, int distance);
+    // Insertion sort into non-increasing order; equal values keep their order.
+    static void sort(int* values, int count);
+
+    bool getIsFirst() const { return isFirst_; }
+    void saveIsFirst(bool value);
+
+    bool getTeachbool(int index) const { return teach_[index]; }
+    void saveTeachbool(int index);
+
+private:
+    GameData() = default;
+    void writeRanking();
+
+    std::array<int, 2> propNum_{};
+    std::array<bool, 6> teach_{};
+    int moneyNum_ = 0;
+    std::array<int, 8> lengthRank_{};
+    bool isFirst_ = false;
+};

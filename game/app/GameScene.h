@@ -1,0 +1,33 @@
+// The scene that holds one run: a physics world without gravity, the backdrop (z −1), the run
+// controller (z 0) and the HUD (z 1). Any key release opens the back-key panel. A new game scene is
+// built for every run.
+#pragma once
+
+#include "game/app/SceneBase.h"
+
+class GameRun;
+class LayerData;
+class LayerBg;
+
+class GameScene : public SceneBase {
+public:
+    static GameScene* createScene();
+    bool init() override;
+
+    GameRun* getGameLayer() const { return gameLayer_; }
+    LayerData* getDataLayer() const { return dataLayer_; }
+    LayerBg* getBglayer() const { return bgLayer_; }
+
+    void refreshData() override;
+    // Replace the running scene by a new game scene (a fresh run) or by a new menu scene, through a
+    // 1 s fade through black. The argument (a timer's elapsed time) is not used.
+    void gotoMySelf(float);
+    void gotoMainMenuScene(float);
+    // Any key release during the run opens the back-key panel.
+    void registerBreak();
+
+private:
+    GameRun* gameLayer_ = nullptr;    // child, z 0
+    LayerData* dataLayer_ = nullptr;  // child, z 1
+    LayerBg* bgLayer_ = nullptr;      // child, z −1
+};

@@ -1,0 +1,423 @@
+// Sprites, render textures and progress bars drawn through the software renderer, checked by pixel.
+#include <gtest/gtest.h>
+
+#include "engine/base/Log.h"
+#include "engine/files/FileSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
+#include "tests/engine/render/Canvas.h"
+
+using namespace eng;
+using test::kBlack;
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::kWhite;
+using test::near;
+
+namespace {
+
+class SpriteDraw : public test::DrawTest {
+  protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        // 40 × 20, quadrants 20 × 10.
+        test::writePatternPng(assets / "quad.png", 40, 20,
+                              [](int x, int y) { return test::quadrant((x + 0.5f) / 40, (y + 0.5f) / 20); });
+        test::writePatternPng(assets / "white.png", 20, 20, [](int, int) { return kWhite; });
+    }
+};
+
+struct Sample {
+    Vec2 at;
+    Color4B colour;
+};
+
+TEST_F(SpriteDraw, TransformPlacesTheImage) {
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setup;
+        std::vector<Sample> samples;
+    };
+    // Every sprite stands at (100, 200); default anchor is the centre.
+    const std::vector<Case> cases = {
+        {"plain",
+         [](Sprite*) {},
+         {{{90, 205}, kRed},
+          {{110, 205}, kGreen},
+          {{90, 195}, kBlue},
+          {{110, 195}, kWhite},
+          {{125, 200}, kBlack}}},
+        {"anchor 0,0",
+         [](Sprite* s) {
+             s->setAnchorPoint({0, 0});
+         },
+         {{{110, 215}, kRed},
+          {{130, 215}, kGreen},
+          {{110, 205}, kBlue},
+          {{130, 205}, kWhite},
+          {{95, 205}, kBlack}}},
+        {"scale 2",
+         [](Sprite* s) { s->setScale(2); },
+         {{{70, 215}, kRed},
+          {{130, 215}, kGreen},
+          {{70, 185}, kBlue},
+          {{130, 185}, kWhite},
+          {{145, 200}, kBlack}}},
+        {"scale -1 y",
+         [](Sprite* s) { s->setScaleY(-1); },
+         {{{90, 195}, kRed}, {{110, 195}, kGreen}, {{90, 205}, kBlue}, {{110, 205}, kWhite}}},
+        // Clockwise: the top-left quadrant goes to the top right.
+        {"rotation 90",
+         [](Sprite* s) { s->setRotation(90); },
+         {{{105, 210}, kRed},
+          {{105, 190}, kGreen},
+          {{95, 190}, kWhite},
+          {{95, 210}, kBlue},
+          {{115, 200}, kBlack}}},
+        {"flipX",
+         [](Sprite* s) { s->setFlippedX(true); },
+         {{{90, 205}, kGreen}, {{110, 205}, kRed}, {{90, 195}, kWhite}, {{110, 195}, kBlue}}},
+        {"flipY anchor 0,0",
+         [](Sprite* s) {
+             s->setFlippedY(true), s->setAnchorPoint({0, 0});
+         },
+         {{{110, 205}, kRed}, {{130, 205}, kGreen}, {{110, 215}, kBlue}, {{130, 215}, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->renderer().clear({0, 0, 0, 255});
+        RefPtr<Sprite> s = Sprite::create("quad.png");
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->getContentSize(), Size(40, 20));
+        s->setPosition(100, 200);
+        c.setup(s.get());
+        canvas->draw(s.get());
+        for (const Sample& p : c.samples)
+            EXPECT_TRUE(near(canvas->at(p.at.x, p.at.y), p.colour)) << p.at.x << "," << p.at.y;
+    }
+}
+
+TEST_F(SpriteDraw, ChildFollowsParentTransform) {
+    RefPtr<Node> parent = Node::create();
+    parent->setPosition(300, 500);
+    parent->setRotation(90);
+    Sprite* s = Sprite::create("quad.png");
+    s->setPosition(20, 0);  // rotated clockwise: 20 to the right becomes 20 down
+    parent->addChild(s);
+    canvas->draw(parent.get());
+    EXPECT_TRUE(near(canvas->at(305, 490), kRed));
+    EXPECT_TRUE(near(canvas->at(295, 470), kWhite));
+    EXPECT_TRUE(near(canvas->at(300, 500), kBlack));
+}
+
+TEST_F(SpriteDraw, TintAndOpacityMultiply) {
+    struct Case {
+        const char* name;
+        Color3B parentColour, colour;
+        std::uint8_t parentOpacity, opacity;
+        bool additive;
+        Color4B want;  // over black
+    };
+    const Case cases[] = {
+        {"untouched", {255, 255, 255}, {255, 255, 255}, 255, 255, false, kWhite},
+        {"tint", {255, 255, 255}, {255, 0, 0}, 255, 255, false, kRed},
+        {"tints multiply", {128, 255, 255}, {255, 255, 0}, 255, 255, false, {128, 255, 0, 255}},
+        {"opacity", {255, 255, 255}, {255, 255, 255}, 255, 128, false, {128, 128, 128, 255}},
+        {"opacities multiply", {255, 255, 255}, {0, 255, 255}, 128, 128, false, {0, 64, 64, 255}},
+        {"invisible", {255, 255, 255}, {255, 255, 255}, 255, 0, false, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->renderer().clear({0, 0, 0, 255});
+        RefPtr<Node> parent = Node::create();
+        parent->setColor(c.parentColour);
+        parent->setOpacity(c.parentOpacity);
+        Sprite* s = Sprite::create("white.png");
+        s->setPosition(50, 50);
+        s->setColor(c.colour);
+        s->setOpacity(c.opacity);
+        parent->addChild(s);
+        canvas->draw(parent.get());
+        EXPECT_TRUE(near(canvas->at(50, 50), c.want));
+    }
+}
+
+TEST_F(SpriteDraw, AdditiveBlendAddsToWhatIsBelow) {
+    canvas->renderer().clear({100, 0, 0, 255});
+    RefPtr<Sprite> s = Sprite::create("white.png");
+    s->setPosition(50, 50);
+    s->setColor({0, 100, 0});
+    s->setAdditive(true);
+    canvas->draw(s.get());
+    EXPECT_TRUE(near(canvas->at(50, 50), {100, 100, 0, 255}));
+}
+
+TEST_F(SpriteDraw, ZOrderDecidesOverdraw) {
+    RefPtr<Sprite> root = Sprite::create("white.png");  // drawn between its negative and other children
+    root->setPosition(100, 100);                        // spans 90..110; children's origin is (90, 90)
+    auto child = [&root](const Color3B& c, int z, Vec2 p, float scale) {
+        Sprite* s = Sprite::create("white.png");
+        s->setColor(c);
+        s->setPosition(p);
+        s->setScale(scale);
+        root->addChild(s, z);
+    };
+    child({255, 0, 0}, 2, {10, 10}, 0.5f);  // 95..105: red on top of green
+    child({0, 255, 0}, 1, {10, 10}, 1);     // 90..110
+    child({0, 0, 255}, -1, {25, 10}, 1);    // 105..125 × 90..110: behind its parent
+    child({0, 255, 0}, 0, {25, 30}, 1);     // 105..125 × 110..130: equal z, the later arrival wins
+    child({255, 0, 255}, 0, {25, 30}, 1);
+    canvas->draw(root.get());
+    EXPECT_TRUE(near(canvas->at(100, 100), kRed));
+    EXPECT_TRUE(near(canvas->at(93, 93), kGreen));
+    EXPECT_TRUE(near(canvas->at(108, 95), kGreen));  // z 1 over the parent over blue
+    EXPECT_TRUE(near(canvas->at(118, 95), kBlue));
+    EXPECT_TRUE(near(canvas->at(118, 120), {255, 0, 255, 255}));
+}
+
+TEST_F(SpriteDraw, SameTextureBatchesIntoOneCall) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> images;  // "+" prefix: additive
+        int batches;
+    };
+    const Case cases[] = {
+        {"one texture", {"quad.png", "quad.png", "quad.png", "quad.png", "quad.png"}, 1},
+        {"alternating textures", {"quad.png", "white.png", "quad.png"}, 3},
+        {"grouped textures", {"quad.png", "quad.png", "white.png", "white.png"}, 2},
+        {"blend change", {"quad.png", "+quad.png", "quad.png"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> root = Node::create();
+        for (std::size_t i = 0; i < c.images.size(); ++i) {
+            std::string name = c.images[i];
+            bool additive = name[0] == '+';
+            Sprite* s = Sprite::create(additive ? name.substr(1) : name);
+            s->setAdditive(additive);
+            s->setPosition(50.0f + 30 * float(i), 300);
+            root->addChild(s);
+        }
+        canvas->renderer().resetStats();
+        canvas->draw(root.get());
+        EXPECT_EQ(canvas->renderer().quadCount(), int(c.images.size()));
+        EXPECT_EQ(canvas->renderer().batchCount(), c.batches);
+    }
+}
+
+TEST_F(SpriteDraw, ViewportScalesAndLetterboxes) {
+    // Design 270 × 480 shown at scale 2 with a 10-pixel top strip: design (0, 480) is pixel (0, 10).
+    canvas->renderer().setViewport({2, 0, 10, 480});
+    RefPtr<Sprite> s = Sprite::create("quad.png");
+    s->setAnchorPoint({0, 1});
+    s->setPosition(0, 480);
+    canvas->draw(s.get());
+    canvas->renderer().setViewport({});
+    // Pixel rows 10..30 show the top half (red, green), in design points of the canvas check: y = 959 − row.
+    EXPECT_TRUE(near(canvas->at(5, 959 - 12), kRed));
+    EXPECT_TRUE(near(canvas->at(45, 959 - 12), kGreen));
+    EXPECT_TRUE(near(canvas->at(5, 959 - 45), kBlue));
+    EXPECT_TRUE(near(canvas->at(5, 959 - 5), kBlack));
+}
+
+TEST_F(SpriteDraw, FillQuadDrawsUntexturedColour) {
+    const Vec2 box[4] = {{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    canvas->renderer().fillQuad(box, {0, 0, 255, 128});
+    canvas->renderer().flush();
+    EXPECT_TRUE(near(canvas->at(20, 20), {0, 0, 128, 255}));
+    EXPECT_TRUE(near(canvas->at(35, 20), kBlack));
+}
+
+// ---- frames of an atlas
+
+TEST_F(SpriteDraw, RotatedAndTrimmedFramesLookLikeTheOriginal) {
+    // Atlas 64 × 64: at (0, 0) the 40 × 20 image stored turned clockwise (20 wide, 40 tall); at
+    // (30, 0) the same image upright. A rotated cell's top-left pixel holds the image's bottom-left.
+    test::writePatternPng(assets / "atlas.png", 64, 64, [](int x, int y) {
+        if (x < 20 && y < 40) return test::quadrant((y + 0.5f) / 40, 1 - (x + 0.5f) / 20);
+        if (x >= 30 && x < 60 && y < 20) return test::quadrant((x - 30 + 0.5f) / 30, (y + 0.5f) / 20);
+        return Color4B{0, 0, 0, 0};
+    });
+    Texture* atlas = TextureCache::get().load("atlas.png");
+    ASSERT_NE(atlas, nullptr);
+    struct Case {
+        const char* name;
+        SpriteFrame* frame;
+        Size size;
+        std::vector<Sample> samples;
+    };
+    const std::vector<Case> cases = {
+        {"rotated",
+         SpriteFrame::create(atlas, Rect(0, 0, 20, 40), true),
+         {40, 20},
+         {{{90, 205}, kRed}, {{110, 205}, kGreen}, {{90, 195}, kBlue}, {{110, 195}, kWhite}}},
+        // A 30 × 20 cell trimmed out of a 60 × 40 original, its centre 10 right and 5 up of the
+        // original's centre: the box spans 70..130 × 180..220, the image 95..125 × 195..215.
+        {"trimmed",
+         SpriteFrame::create(atlas, Rect(30, 0, 30, 20), false, {10, 5}, {60, 40}),
+         {60, 40},
+         {{{100, 210}, kRed},
+          {{118, 210}, kGreen},
+          {{100, 200}, kBlue},
+          {{118, 200}, kWhite},
+          {{90, 200}, kBlack},
+          {{110, 190}, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.frame, nullptr);
+        canvas->renderer().clear({0, 0, 0, 255});
+        RefPtr<Sprite> s = Sprite::createWithSpriteFrame(c.frame);
+        EXPECT_EQ(s->getContentSize(), c.size);
+        s->setPosition(100, 200);
+        canvas->draw(s.get());
+        for (const Sample& p : c.samples)
+            EXPECT_TRUE(near(canvas->at(p.at.x, p.at.y), p.colour)) << p.at.x << "," << p.at.y;
+    }
+}
+
+TEST_F(SpriteDraw, FramesByNameAndDescribe) {
+    Texture* quad = TextureCache::get().load("quad.png");
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(SpriteFrame::create(quad, Rect(30, 0, 20, 20)), nullptr);  // leaves the texture
+    SpriteFrameCache::get().add("hero_0.png", SpriteFrame::create(quad, Rect(0, 0, 20, 10)));
+
+    RefPtr<Sprite> byName = Sprite::createWithSpriteFrameName("hero_0.png");
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->getContentSize(), Size(20, 10));
+    nlohmann::ordered_json d;
+    byName->describe(d);
+    EXPECT_EQ(d["kind"], "Sprite");
+    EXPECT_EQ(d["frame"], "hero_0.png");
+    EXPECT_EQ(d["texture"], "quad.png");
+
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nope.png"), nullptr);
+    EXPECT_EQ(Sprite::create("missing.png"), nullptr);
+    RefPtr<Sprite> empty = Sprite::create();
+    EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+    canvas->draw(empty.get());  // draws nothing, fails nothing
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0], "nope.png: no loaded atlas has this sprite frame");
+    EXPECT_EQ(problems[1].rfind("missing.png: ", 0), 0u);
+}
+
+// ---- image loading
+
+TEST_F(SpriteDraw, BadImagesGiveNullAndOneLine) {
+    assets.write("broken.png", "\x89PNG\r\n\x1a\nnot really");
+    assets.write("empty.png", "");
+    const char* bad[] = {"missing.png", "broken.png", "empty.png", "../outside.png"};
+    for (const char* path : bad) {
+        problems.clear();
+        EXPECT_EQ(TextureCache::get().load(path), nullptr) << path;
+        ASSERT_EQ(problems.size(), 1u) << path;
+        EXPECT_EQ(problems[0].rfind(std::string(path) + ": ", 0), 0u) << problems[0];
+    }
+    Texture* t = TextureCache::get().load("quad.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TextureCache::get().load("quad.png"), t);  // loaded once
+    EXPECT_EQ(t->size(), Size(40, 20));
+    EXPECT_FALSE(t->isTarget());
+}
+
+// ---- render textures
+
+TEST_F(SpriteDraw, RenderTextureDrawsBackUpright) {
+    RefPtr<RenderTexture> rt = RenderTexture::create(64, 64);
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->getContentSize(), Size(64, 64));
+    RefPtr<Sprite> image = Sprite::create("quad.png");
+    image->setPosition(32, 32);
+    rt->render(image.get(), {0, 0, 0, 0});
+
+    rt->setPosition(200, 300);
+    canvas->draw(rt.get());
+    // The image spans 12..52 × 22..42 of the texture, so 180..220 × 290..310 on the canvas.
+    EXPECT_TRUE(near(canvas->at(190, 305), kRed));
+    EXPECT_TRUE(near(canvas->at(210, 305), kGreen));
+    EXPECT_TRUE(near(canvas->at(190, 295), kBlue));
+    EXPECT_TRUE(near(canvas->at(210, 295), kWhite));
+    EXPECT_TRUE(near(canvas->at(200, 320), kBlack));  // cleared transparent
+}
+
+// No canvas here: the director has no renderer.
+using DrawLogic = test::EngineTest;
+
+TEST_F(DrawLogic, RenderTextureWorksWithoutRenderer) {
+    ASSERT_EQ(Director::get().renderer(), nullptr);
+    RefPtr<RenderTexture> rt = RenderTexture::create(540, 960);
+    ASSERT_TRUE(rt);
+    RefPtr<Node> root = Node::create();
+    rt->render(root.get());
+    ASSERT_NE(rt->getSprite(), nullptr);
+    EXPECT_EQ(rt->getSprite()->getContentSize(), Size(540, 960));
+    EXPECT_TRUE(rt->getTexture()->isTarget());
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+}
+
+// ---- progress bars
+
+TEST_F(SpriteDraw, ProgressBarAtHalfFillsTheLeftHalf) {
+    test::writePatternPng(assets / "bar.png", 100, 40, [](int, int) { return kWhite; });
+    RefPtr<ProgressTimer> bar = ProgressTimer::create(Sprite::create("bar.png"));
+    ASSERT_TRUE(bar);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(50);
+    bar->setPosition(270, 480);  // spans 220..320
+    canvas->draw(bar.get());
+    EXPECT_TRUE(near(canvas->at(222, 480), kWhite));
+    EXPECT_TRUE(near(canvas->at(268, 470), kWhite));
+    EXPECT_TRUE(near(canvas->at(272, 480), kBlack));
+    EXPECT_TRUE(near(canvas->at(318, 480), kBlack));
+
+    bar->setPercentage(0);
+    canvas->renderer().resetStats();
+    canvas->draw(bar.get());
+    EXPECT_EQ(canvas->renderer().quadCount(), 0);
+}
+
+TEST_F(DrawLogic, ProgressTimerVisibleFractionAndPercentage) {
+    struct Case {
+        float percentage;
+        Vec2 midpoint, rate;
+        Rect want;
+    };
+    const Case cases[] = {
+        {50, {0, 0.5f}, {1, 0}, Rect(0, 0, 0.5f, 1)},
+        {25, {1, 0}, {1, 0}, Rect(0.75f, 0, 0.25f, 1)},    // grows from the right
+        {50, {0.5f, 0}, {1, 0}, Rect(0.25f, 0, 0.5f, 1)},  // from the middle out
+        {40, {0, 0}, {0, 1}, Rect(0, 0, 1, 0.4f)},         // vertical, from the bottom
+        {150, {0, 0}, {1, 0}, Rect(0, 0, 1, 1)},           // clamped to 100
+        {-5, {0, 0}, {1, 0}, Rect(0, 0, 0, 1)},            // clamped to 0
+    };
+    test::writePng(assets / "b.png", 10, 10, 0xffffffff);
+    TextureCache::get().clear();
+    RefPtr<ProgressTimer> bar = ProgressTimer::create(Sprite::create("b.png"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->getContentSize(), Size(10, 10));
+    for (const Case& c : cases) {
+        bar->setPercentage(c.percentage);
+        bar->setMidpoint(c.midpoint);
+        bar->setBarChangeRate(c.rate);
+        Rect r = bar->visibleFraction();
+        EXPECT_NEAR(r.origin.x, c.want.origin.x, 1e-5) << c.percentage;
+        EXPECT_NEAR(r.origin.y, c.want.origin.y, 1e-5) << c.percentage;
+        EXPECT_NEAR(r.size.width, c.want.size.width, 1e-5) << c.percentage;
+        EXPECT_NEAR(r.size.height, c.want.size.height, 1e-5) << c.percentage;
+    }
+    bar->setPercentage(120);
+    EXPECT_EQ(bar->getPercentage(), 100);
+    nlohmann::ordered_json d;
+    bar->describe(d);
+    EXPECT_EQ(d["kind"], "ProgressTimer");
+    EXPECT_EQ(d["percentage"], 100);
+    EXPECT_EQ(ProgressTimer::create(nullptr), nullptr);
+    TextureCache::get().clear();
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Kills a writer process at random moments and checks what each kill leaves behind.
+//
+// The child writes a deterministic series: write number i sets counter "c<i % 4>" to i, except every
+// fifth write, which sets "t0".."t7" all to i in one transaction. After each write returns, the
+// child reports i through a pipe. Values only grow, so after a kill each key must hold a value of
+// its own series, no older than the last reported write and no newer than the one in flight.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "engine/base/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kRounds = 50;
+constexpr int kRoundSpan = 1'000'000;  // round r writes numbers r * span + 1 ...
+
+bool isBatch(int i) {
+    return i % 5 == 0;
+}
+
+[[noreturn]] void writer(const std::string& path, int first, int out) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    auto& store = eng::KeyValueStore::get();
+    store.open(path);
+    for (int i = first; i < first + kRoundSpan; ++i) {
+        if (isBatch(i)) {
+            store.transaction([&] {
+                for (int k = 0; k < 8; ++k) store.setInteger("t" + std::to_string(k), i);
+            });
+        } else {
+            store.setInteger("c" + std::to_string(i % 4), i);
+        }
+        if (write(out, &i, sizeof i) != sizeof i) _exit(1);
+    }
+    _exit(0);
+}
+
+TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
+    test::TempDir dir;
+    const std::string path = (dir / "save.db").string();
+    std::vector<std::string> problems;
+    eng::log::setCapture(&problems);
+    auto& store = eng::KeyValueStore::get();
+    store.close();
+
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<int> delayUs(0, 25000);
+    // Per key: the newest write that returned in the child.
+    std::map<std::string, int> reported;
+    int roundsWithWrites = 0;
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const int first = round * kRoundSpan + 1;
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFds[0]);
+            writer(path, first, pipeFds[1]);
+        }
+        close(pipeFds[1]);
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        int last = first - 1, n = 0;
+        while (read(pipeFds[0], &n, sizeof n) == sizeof n) {
+            last = n;
+            if (isBatch(n))
+                for (int k = 0; k < 8; ++k) reported["t" + std::to_string(k)] = n;
+            else
+                reported["c" + std::to_string(n % 4)] = n;
+        }
+        close(pipeFds[0]);
+        if (last >= first) ++roundsWithWrites;
+        const int inFlight = last + 1;
+
+        ASSERT_TRUE(store.open(path));
+        ASSERT_TRUE(store.isPersistent());
+        for (int k = 0; k < 4; ++k) {
+            std::string key = "c" + std::to_string(k);
+            int v = store.getInteger(key, -1);
+            if (v == -1) {
+                EXPECT_EQ(reported.count(key), 0u) << key;
+                continue;
+            }
+            EXPECT_EQ(v % 4, k) << key << " holds a value never written to it: " << v;
+            EXPECT_FALSE(isBatch(v)) << key << " = " << v;
+            EXPECT_GE(v, reported[key]) << key << " lost a write that returned";
+            EXPECT_LE(v, inFlight) << key;
+        }
+        int t0 = store.getInteger("t0", -1);
+        for (int k = 1; k < 8; ++k) EXPECT_EQ(store.getInteger("t" + std::to_string(k), -1), t0) << "torn";
+        if (t0 != -1) {
+            EXPECT_TRUE(isBatch(t0)) << t0;
+            EXPECT_GE(t0, reported["t0"]);
+            EXPECT_LE(t0, inFlight);
+        } else {
+            EXPECT_EQ(reported.count("t0"), 0u);
+        }
+        store.close();
+    }
+    eng::log::setCapture(nullptr);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    // Most kills must land mid-series, or the test proves little.
+    EXPECT_GT(roundsWithWrites, kRounds / 2);
+}
+
+}  // namespace

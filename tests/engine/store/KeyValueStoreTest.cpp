@@ -1,0 +1,288 @@
+#include "engine/store/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs SQL on a database file outside the store, as a player with the sqlite3 shell would.
+void sql(const fs::path& file, const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+std::string sqlValue(const fs::path& file, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            if (const unsigned char* t = sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(t);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<fs::path> asideFiles(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".broken-") != std::string::npos &&
+            e.path().filename().string().find("-wal") == std::string::npos &&
+            e.path().filename().string().find("-shm") == std::string::npos)
+            found.push_back(e.path());
+    return found;
+}
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng::log::setCapture(&problems);
+        eng::Trace::get().capture(&trace);
+    }
+    void TearDown() override {
+        store().close();
+        eng::log::setCapture(nullptr);
+        eng::Trace::get().capture(nullptr);
+    }
+    static eng::KeyValueStore& store() { return eng::KeyValueStore::get(); }
+    void reopen() {
+        store().close();
+        ASSERT_TRUE(store().open(file.string()));
+    }
+
+    test::TempDir dir;
+    fs::path file = dir / "save.db";
+    std::vector<std::string> problems;
+    std::vector<eng::Trace::Json> trace;
+};
+
+TEST_F(StoreTest, FreshStoreKeepsValuesAcrossReopenInTheDocumentedSchema) {
+    ASSERT_TRUE(store().open(file.string()));
+    EXPECT_TRUE(store().isPersistent());
+    EXPECT_EQ(store().getInteger("z_moneynum", 0), 0);
+    EXPECT_EQ(store().getInteger("propnum0", 3), 3);
+    EXPECT_FALSE(store().getBool("z_isfirst", false));
+    EXPECT_TRUE(store().getBool("teach0", true));
+
+    const std::string odd = "it's \"odd\"'); DROP TABLE entries; --";
+    store().setInteger("z_moneynum", 1250);
+    store().setInteger("min", INT_MIN);
+    store().setInteger("max", INT_MAX);
+    store().setBool("z_isfirst", true);
+    store().setBool("teach3", false);
+    store().setInteger(odd, 7);
+    store().setInteger("z_moneynum", 950);  // overwrite
+    reopen();
+
+    EXPECT_EQ(store().getInteger("z_moneynum", 0), 950);
+    EXPECT_EQ(store().getInteger("min", 0), INT_MIN);
+    EXPECT_EQ(store().getInteger("max", 0), INT_MAX);
+    EXPECT_TRUE(store().getBool("z_isfirst", false));
+    EXPECT_FALSE(store().getBool("teach3", true));
+    EXPECT_EQ(store().getInteger(odd, 0), 7);
+    EXPECT_TRUE(store().getBool(odd, false));  // any non-zero integer reads as true
+    EXPECT_TRUE(problems.empty());
+
+    ASSERT_EQ(trace.size(), 7u);
+    EXPECT_EQ(trace[0]["event"], "store");
+    EXPECT_EQ(trace[0]["key"], "z_moneynum");
+    EXPECT_EQ(trace[0]["value"], 1250);
+    EXPECT_EQ(trace[3]["value"], 1);  // booleans as 0 and 1
+
+    store().close();
+    EXPECT_EQ(sqlValue(file, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqlValue(file, "SELECT sql FROM sqlite_master WHERE name = 'entries'"),
+              "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+    EXPECT_EQ(sqlValue(file, "SELECT value FROM entries WHERE key = 'z_isfirst'"), "1");
+    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM entries"), "6");
+}
+
+TEST_F(StoreTest, TransactionLandsWholeOrNotAtAll) {
+    ASSERT_TRUE(store().open(file.string()));
+    store().transaction([] {
+        for (int i = 0; i < 8; ++i) store().setInteger("rank" + std::to_string(i), 100 - i);
+        // Nested calls join the outer batch; reads see the sets made so far.
+        store().transaction([] { store().setInteger("z_moneynum", 5); });
+        EXPECT_EQ(store().getInteger("rank7", 0), 93);
+        EXPECT_EQ(store().getInteger("z_moneynum", 0), 5);
+    });
+    EXPECT_THROW(store().transaction([] {
+        store().setInteger("rank0", -1);
+        store().setInteger("lost", 1);
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(store().getInteger("rank0", 0), 100);
+    reopen();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(store().getInteger("rank" + std::to_string(i), 0), 100 - i);
+    EXPECT_EQ(store().getInteger("z_moneynum", 0), 5);
+    EXPECT_EQ(store().getInteger("lost", -9), -9);
+    // Traced when they land: the thrown-away batch never shows.
+    ASSERT_EQ(trace.size(), 9u);
+    EXPECT_EQ(trace[0]["key"], "rank0");
+    EXPECT_EQ(trace[8]["key"], "z_moneynum");
+}
+
+TEST_F(StoreTest, EmptyFileOrEmptyDatabaseBecomesTheStoreInPlace) {
+    for (bool asDatabase : {false, true}) {
+        SCOPED_TRACE(asDatabase ? "empty database" : "empty file");
+        fs::remove(file);
+        if (asDatabase)
+            sql(file, "PRAGMA page_size = 4096; VACUUM;");
+        else
+            dir.write("save.db", "");
+        ASSERT_TRUE(store().open(file.string()));
+        EXPECT_TRUE(store().isPersistent());
+        store().setInteger("rank0", 12);
+        reopen();
+        EXPECT_EQ(store().getInteger("rank0", 0), 12);
+        store().close();
+        EXPECT_TRUE(asideFiles(dir.path()).empty());
+    }
+    EXPECT_TRUE(problems.empty());
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(const test::TempDir&, const fs::path&)> make;
+    const char* reason;
+};
+
+TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
+    auto truncated = [](const test::TempDir&, const fs::path& f) {
+        std::string many;
+        for (int i = 0; i < 3000; ++i)
+            many += "INSERT INTO entries VALUES('key" + std::to_string(i) + "', 1);";
+        sql(f,
+            "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version = 1;"
+            "BEGIN;" +
+                many + "COMMIT;");
+        fs::resize_file(f, fs::file_size(f) / 2);
+    };
+    const std::vector<BrokenCase> cases = {
+        {"text file", [](const test::TempDir& d, const fs::path&) { d.write("save.db", "coins=100\n"); },
+         "not a database"},
+        {"garbage after a valid header",
+         [](const test::TempDir& d, const fs::path&) {
+             d.write("save.db", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'));
+         },
+         ""},
+        {"truncated", truncated, ""},
+        {"another program's database",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f, "CREATE TABLE scores(name TEXT, points INT);");
+         },
+         "another schema"},
+        {"entries with other columns",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f, "CREATE TABLE entries(key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 1;");
+         },
+         "another schema"},
+        {"our table without a version",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f, "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);");
+         },
+         "another schema"},
+        {"newer format",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f,
+                 "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                 "INSERT INTO entries VALUES('z_moneynum', 9); PRAGMA user_version = 2;");
+         },
+         "newer version"},
+        {"a folder", [](const test::TempDir&, const fs::path& f) { fs::create_directories(f / "inner"); },
+         "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().close();
+        for (const auto& p : fs::directory_iterator(dir.path())) fs::remove_all(p.path());
+        problems.clear();
+        c.make(dir, file);
+        std::string before = fs::is_regular_file(file) ? readFile(file) : "";
+
+        EXPECT_TRUE(store().open(file.string()));
+        EXPECT_TRUE(store().isPersistent());
+        EXPECT_EQ(store().getInteger("z_moneynum", -1), -1);
+        store().setInteger("z_moneynum", 42);
+        reopen();
+        EXPECT_EQ(store().getInteger("z_moneynum", 0), 42);
+
+        auto aside = asideFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        if (!before.empty()) {
+            EXPECT_EQ(readFile(aside[0]), before);  // never overwritten
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find("renamed to " + aside[0].string()), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find(c.reason), std::string::npos) << problems[0];
+    }
+}
+
+TEST_F(StoreTest, AsideNamesNeverCollide) {
+    for (int i = 0; i < 3; ++i) {
+        store().close();
+        dir.write("save.db", "broken " + std::to_string(i));
+        ASSERT_TRUE(store().open(file.string()));
+    }
+    store().close();
+    auto aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 3u);
+    std::set<std::string> contents;
+    for (const auto& a : aside) contents.insert(readFile(a));
+    EXPECT_EQ(contents, (std::set<std::string>{"broken 0", "broken 1", "broken 2"}));
+}
+
+TEST_F(StoreTest, UncreatableFileKeepsValuesInMemoryAndSaysSoOnce) {
+    dir.write("plain", "x");
+    const fs::path impossible = dir / "plain" / "save.db";
+    EXPECT_FALSE(store().open(impossible.string()));
+    EXPECT_TRUE(store().isOpen());
+    EXPECT_FALSE(store().isPersistent());
+    store().setInteger("z_moneynum", 3);
+    store().transaction([] { store().setBool("teach1", true); });
+    EXPECT_EQ(store().getInteger("z_moneynum", 0), 3);
+    EXPECT_TRUE(store().getBool("teach1", false));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("memory"), std::string::npos) << problems[0];
+    EXPECT_EQ(trace.size(), 2u);
+}
+
+TEST_F(StoreTest, EmptyPathUsesTheUserDataFolder) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    EXPECT_TRUE(store().open(""));
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fs::path(store().path()).filename(), "save.db");
+    EXPECT_EQ(store().path().rfind(dir.path().string() + "/", 0), 0u) << store().path();
+    EXPECT_TRUE(store().isPersistent());
+}
+
+}  // namespace
