@@ -57,6 +57,7 @@ void ArmatureAnimation::playWithIndex(int index) {
     current_ = index;
     time_ = elapsed_ = 0;
     playing_ = true;
+    paused_ = false;
     complete_ = false;
     startPending_ = true;
     ++generation_;
@@ -68,6 +69,15 @@ void ArmatureAnimation::stop() {
     complete_ = false;
     startPending_ = false;
     ++generation_;
+}
+
+void ArmatureAnimation::gotoAndPause(int frame) {
+    const MovementData* m = data_->animation().getMovement(current_);
+    if (!m) return;
+    time_ = std::clamp(frame, 0, m->duration());
+    elapsed_ = m->blend();
+    paused_ = true;
+    applyPose();
 }
 
 void ArmatureAnimation::update(float dt) {

@@ -29,11 +29,15 @@ class ArmatureAnimation {
     // `armature` owns this object; `data` belongs to the armature.
     ArmatureAnimation(Armature* armature, const ArmatureData& data);
 
-    // Starts a movement with its own duration, loop and blend. Unknown ones are reported and ignored.
+    // Starts a movement with its own duration, loop and blend (and lifts a pause). Unknown ones are
+    // reported and ignored.
     void playWithIndex(int index);
     void play(const std::string& name);
     // Stops where it is (the pose stays); isPlaying and isComplete become false.
     void stop();
+    // Shows frame `frame` (clamped to 0..duration) of the current movement at once, without
+    // blending, and pauses there (previews, tests); resume() plays on from it.
+    void gotoAndPause(int frame);
     void pause() { paused_ = true; }
     void resume() { paused_ = false; }
     void setSpeedScale(float scale) { speed_ = scale > 0 ? scale : 0; }

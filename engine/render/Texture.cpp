@@ -8,10 +8,11 @@
 namespace eng {
 
 namespace {
-// Every texture alive, so that a renderer going away can drop the GPU copies it made.
+// Every texture alive, so that a renderer going away can drop the GPU copies it made. Never
+// destroyed: caches that are themselves statics release their textures at exit, after it would be.
 std::vector<Texture*>& liveTextures() {
-    static std::vector<Texture*> all;
-    return all;
+    static auto* all = new std::vector<Texture*>();
+    return *all;
 }
 }  // namespace
 

@@ -26,6 +26,7 @@ class RenderTexture : public Node {
 // A sprite drawn partly, as a horizontal or vertical bar that fills to a percentage.
 class ProgressTimer : public Node {
   public:
+    // Only bars are drawn partly; a radial timer shows its whole sprite while above 0 %.
     enum class Type { Radial, Bar };
     static ProgressTimer* create(Sprite* sprite);
     bool initWithSprite(Sprite* sprite);

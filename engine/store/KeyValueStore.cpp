@@ -155,11 +155,18 @@ KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
         return Verdict::Broken;
     }
     sqlite3_busy_timeout(db_, 2000);
+    // Until the file is known to be ours, closing it must not delete a write-ahead log found
+    // beside it: if the file goes aside, its log goes with it.
+    int keepLog = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
     if (sqlite3_db_readonly(db_, "main") == 1) {
         *why = "the file is read-only";
         return Verdict::Broken;
     }
-    return checkAndLoad(why);
+    Verdict verdict = checkAndLoad(why);
+    keepLog = 0;
+    if (verdict == Verdict::Ready) sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+    return verdict;
 }
 
 KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {

@@ -7,7 +7,7 @@ namespace eng::ui {
 Button* Button::create(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled) {
     if (!normal) return nullptr;
     auto* b = new Button();
-    return finishCreate(b, b->init(normal, pressed, disabled));
+    return finishCreate(b, b->initWithFrames(normal, pressed, disabled));
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {
@@ -16,7 +16,7 @@ Button* Button::create(const std::string& normal, const std::string& pressed, co
     return create(n, pressed.empty() ? n : findImage(pressed), disabled.empty() ? n : findImage(disabled));
 }
 
-bool Button::init(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled) {
+bool Button::initWithFrames(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled) {
     if (!Widget::init() || !normal) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     normal_ = makeInnerSprite(normal);

@@ -19,7 +19,7 @@ class Button : public Widget {
     // By registered frame names or image files ("" = use the normal image).
     static Button* create(const std::string& normal, const std::string& pressed = "",
                           const std::string& disabled = "");
-    bool init(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled);
+    bool initWithFrames(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled);
 
     // Disabling also greys the button out (shows the disabled image) and stops touches.
     void setEnabled(bool enabled) override;

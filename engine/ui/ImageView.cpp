@@ -11,10 +11,10 @@ ImageView* ImageView::create(const std::string& image) {
 ImageView* ImageView::createWithFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
     auto* v = new ImageView();
-    return finishCreate(v, v->init(frame));
+    return finishCreate(v, v->initWithFrame(frame));
 }
 
-bool ImageView::init(SpriteFrame* frame) {
+bool ImageView::initWithFrame(SpriteFrame* frame) {
     if (!Widget::init()) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     loadTexture(frame);

@@ -11,7 +11,7 @@ class ImageView : public Widget {
     // From a registered frame name or an image file; null when neither exists.
     static ImageView* create(const std::string& image);
     static ImageView* createWithFrame(SpriteFrame* frame);
-    bool init(SpriteFrame* frame);
+    bool initWithFrame(SpriteFrame* frame);
 
     // Sets the picture and resizes the widget to it.
     void loadTexture(SpriteFrame* frame);

@@ -10,7 +10,7 @@ namespace eng::ui {
 namespace {
 
 // Deepest bracket nesting outside strings, so absurdly deep files are refused before parsing.
-int nestingDepth(const std::string& text) {
+int nestingDepth(std::string_view text) {
     int depth = 0, deepest = 0;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -46,15 +46,19 @@ std::optional<JsonCheck::Json> JsonCheck::load() {
         fail("", error);
         return std::nullopt;
     }
-    if (text->size() > kMaxFileBytes) {
+    return parse(*text);
+}
+
+std::optional<JsonCheck::Json> JsonCheck::parse(std::string_view text) {
+    if (text.size() > kMaxFileBytes) {
         fail("", "file too large (over " + std::to_string(kMaxFileBytes) + " bytes)");
         return std::nullopt;
     }
-    if (nestingDepth(*text) > kMaxJsonDepth) {
+    if (nestingDepth(text) > kMaxJsonDepth) {
         fail("", "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         return std::nullopt;
     }
-    Json doc = Json::parse(*text, nullptr, false);
+    Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         fail("", "not valid JSON");
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/base/Geometry.h"
 
@@ -31,6 +32,8 @@ class JsonCheck {
 
     // Reads and parses the file through the asset roots; nullopt (reported) when it cannot.
     std::optional<Json> load();
+    // Parses text said to come from the file; nullopt (reported) when it is not acceptable JSON.
+    std::optional<Json> parse(std::string_view text);
 
     // `v` is an object whose keys are all in `allowed` (keys starting with '_' are comments).
     bool object(const Json& v, const std::string& path, std::initializer_list<const char*> allowed);

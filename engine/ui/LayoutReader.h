@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -64,6 +65,8 @@ constexpr int kMaxWidgetDepth = 32;
 constexpr int kMaxWidgets = 4096;
 
 std::optional<LayoutDef> readLayout(const std::string& path);
+// The same from text said to come from `path` (messages name it).
+std::optional<LayoutDef> parseLayout(std::string_view text, const std::string& path);
 // Null (reported) when an image or font cannot be loaded.
 Widget* buildLayout(const LayoutDef& layout);
 // The root widget of the layout file at `path` (autoreleased), or null with one diagnostic line.

@@ -23,14 +23,18 @@ class BarSprite : public Sprite {
 LoadingBar* LoadingBar::create(SpriteFrame* frame, float percent) {
     if (!frame) return nullptr;
     auto* b = new LoadingBar();
-    return finishCreate(b, b->init(frame, percent));
+    return finishCreate(b, b->initWithFrame(frame, percent));
 }
 
 LoadingBar* LoadingBar::create(const std::string& image, float percent) {
     return create(findImage(image), percent);
 }
 
-bool LoadingBar::init(SpriteFrame* frame, float percent) {
+LoadingBar* LoadingBar::createWithSprite(Sprite* sprite, float percent) {
+    return sprite ? create(sprite->getSpriteFrame(), percent) : nullptr;
+}
+
+bool LoadingBar::initWithFrame(SpriteFrame* frame, float percent) {
     if (!Widget::init() || !frame) return false;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     auto* s = new BarSprite();

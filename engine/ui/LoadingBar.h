@@ -14,7 +14,9 @@ class LoadingBar : public Widget {
     // Null when `frame` is null; percent starts at 100.
     static LoadingBar* create(SpriteFrame* frame, float percent = 100);
     static LoadingBar* create(const std::string& image, float percent = 100);
-    bool init(SpriteFrame* frame, float percent);
+    // Over the frame a sprite shows (the sprite itself is not kept).
+    static LoadingBar* createWithSprite(Sprite* sprite, float percent = 100);
+    bool initWithFrame(SpriteFrame* frame, float percent);
 
     // Clamped to 0..100; NaN counts as 0.
     void setPercent(float percent);

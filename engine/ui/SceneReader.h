@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -49,6 +50,8 @@ constexpr int kMaxSceneDepth = 32;
 constexpr int kMaxSceneNodes = 4096;
 
 std::optional<SceneDef> readSceneFile(const std::string& path);
+// The same from text said to come from `path` (messages name it).
+std::optional<SceneDef> parseSceneFile(std::string_view text, const std::string& path);
 Node* buildScene(const SceneDef& scene);
 // The root node of the scene file at `path` (autoreleased), or null with one diagnostic line.
 Node* loadSceneFile(const std::string& path);

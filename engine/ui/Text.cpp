@@ -6,10 +6,10 @@ namespace eng::ui {
 
 Text* Text::create(const std::string& text, const std::string& fontName, float fontSize) {
     auto* w = new Text();
-    return finishCreate(w, w->init(text, fontName, fontSize));
+    return finishCreate(w, w->initWithFont(text, fontName, fontSize));
 }
 
-bool Text::init(const std::string& text, const std::string& fontName, float fontSize) {
+bool Text::initWithFont(const std::string& text, const std::string& fontName, float fontSize) {
     return initWithLabel(LabelTTF::create(text, fontName, fontSize));
 }
 

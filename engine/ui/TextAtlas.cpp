@@ -7,11 +7,11 @@ namespace eng::ui {
 TextAtlas* TextAtlas::create(const std::string& text, const std::string& image, int cellWidth, int cellHeight,
                              int startChar) {
     auto* w = new TextAtlas();
-    return finishCreate(w, w->init(text, image, cellWidth, cellHeight, startChar));
+    return finishCreate(w, w->initWithImage(text, image, cellWidth, cellHeight, startChar));
 }
 
-bool TextAtlas::init(const std::string& text, const std::string& image, int cellWidth, int cellHeight,
-                     int startChar) {
+bool TextAtlas::initWithImage(const std::string& text, const std::string& image, int cellWidth,
+                              int cellHeight, int startChar) {
     if (cellWidth <= 0 || cellHeight <= 0) return false;
     return initWithLabel(LabelAtlas::create(text, image, cellWidth, cellHeight, startChar));
 }

@@ -11,8 +11,8 @@ class TextAtlas : public LabelWidget {
     // Null when the image cannot be loaded or the cell size is not positive.
     static TextAtlas* create(const std::string& text, const std::string& image, int cellWidth, int cellHeight,
                              int startChar);
-    bool init(const std::string& text, const std::string& image, int cellWidth, int cellHeight,
-              int startChar);
+    bool initWithImage(const std::string& text, const std::string& image, int cellWidth, int cellHeight,
+                       int startChar);
     const char* kind() const override { return "TextAtlas"; }
 
   protected:

@@ -6,10 +6,10 @@ namespace eng::ui {
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& fntFile) {
     auto* w = new TextBMFont();
-    return finishCreate(w, w->init(text, fntFile));
+    return finishCreate(w, w->initWithFont(text, fntFile));
 }
 
-bool TextBMFont::init(const std::string& text, const std::string& fntFile) {
+bool TextBMFont::initWithFont(const std::string& text, const std::string& fntFile) {
     return initWithLabel(LabelBMFont::create(text, fntFile));
 }
 

@@ -9,7 +9,7 @@ class TextBMFont : public LabelWidget {
   public:
     // Null when the font cannot be loaded.
     static TextBMFont* create(const std::string& text, const std::string& fntFile);
-    bool init(const std::string& text, const std::string& fntFile);
+    bool initWithFont(const std::string& text, const std::string& fntFile);
     const char* kind() const override { return "TextBMFont"; }
 
   protected:

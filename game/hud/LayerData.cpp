@@ -27,4 +27,4 @@ void LayerData::failView() {
 
 void LayerData::bleakMenuView() {}
 
-void LayerData::addPropTimeBar(int) {}
+void LayerData::createTimeBar(int) {}

@@ -17,7 +17,7 @@ public:
     // The back-key panel.
     void bleakMenuView();
     // A prop started: its time bar slides in (none yet).
-    void addPropTimeBar(int propId);
+    void createTimeBar(int propId);
     void refreshData() override {}
 
 private:

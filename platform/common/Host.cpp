@@ -7,12 +7,14 @@
 #include <fstream>
 #include <map>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/store/KeyValueStore.h"
 #include "platform/common/Script.h"
 
 namespace host {
@@ -148,6 +150,8 @@ int runHost(const Options& options, Backend& backend) {
     eng::Director::reset();
     app.reset();
     eng::TextureCache::get().releaseGpu();
+    eng::AudioEngine::get().shutdown();
+    eng::KeyValueStore::get().close();
     eng::Trace::get().close();
     return code;
 }

@@ -220,11 +220,12 @@ bool Reader::readLayer(pugi::xml_node node, bool visible, Map& map) {
 bool Reader::readData(pugi::xml_node data, std::size_t cells, std::vector<std::uint32_t>& gids) {
     if (data.child("chunk")) return fail("chunked data (infinite maps) is not supported");
     std::string_view encoding = data.attribute("encoding").value();
-    pugi::xml_attribute compressionAttr = data.attribute("compression");
-    std::string_view compression = compressionAttr.value();
+    // An empty compression attribute means none, as with no attribute.
+    std::string_view compression = data.attribute("compression").value();
+    const bool compressed = !compression.empty();
     std::string why;
 
-    if (compressionAttr && encoding != "base64")
+    if (compressed && encoding != "base64")
         return fail("compression " + quote(compression) + " needs base64 encoding");
 
     if (!data.attribute("encoding")) {
@@ -256,7 +257,7 @@ bool Reader::readData(pugi::xml_node data, std::size_t cells, std::vector<std::u
         method = Compression::Gzip;
     else if (compression == "zstd")
         method = Compression::Zstd;
-    else if (compressionAttr)
+    else if (compressed)
         return fail("unknown compression " + quote(compression));
 
     auto bytes = decodeBase64(data.text().get(), why);

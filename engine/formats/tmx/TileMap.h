@@ -8,6 +8,7 @@
 // one, the layer or tileset. Depends on pugixml, zlib, zstd and the engine's FileSystem and log.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,7 +53,10 @@ struct Layer {
     bool visible = true;
     std::vector<std::uint32_t> gids;  // row-major from the top row, flip flags masked off; 0 = empty
 
-    std::uint32_t gidAt(int x, int y) const { return gids[static_cast<std::size_t>(y * width + x)]; }
+    std::uint32_t gidAt(int x, int y) const {
+        assert(x >= 0 && x < width && y >= 0 && y < height);
+        return gids[static_cast<std::size_t>(y * width + x)];
+    }
 };
 
 struct Map {

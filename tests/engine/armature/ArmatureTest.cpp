@@ -161,6 +161,11 @@ TEST_F(ArmatureTest, InterpolatesBetweenKeysAndSwitchesDisplaysAtKeys) {
     a->describe(d);
     EXPECT_EQ(d["movement"], "walk");
 
+    a->getAnimation()->gotoAndPause(5);
+    frames(3);
+    EXPECT_FLOAT_EQ(body->getPositionX(), 50);
+    a->getAnimation()->resume();
+
     // An untweened key holds until the next one.
     a->getAnimation()->playWithIndex(3);
     frames(9);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/base/Log.h"
@@ -17,6 +18,8 @@ using Json = eng::Trace::Json;
 class AudioTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
+        // The "device" is SDL's dummy driver, also when the test runs outside ctest.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         eng::FileSystem::get().setRoots({assets.path(), test::sourceDir() / "tests/engine/audio/fixtures"});
         eng::log::setCapture(&problems);
         eng::Trace::get().capture(&trace);
@@ -70,6 +73,9 @@ TEST_P(AudioTest, MusicAndEffectsFollowTheRequestsAndTraceThem) {
     audio().pauseAllEffects();
     audio().resumeAllEffects();
     audio().stopAllEffects();
+    audio().pauseBackgroundMusic();
+    audio().playBackgroundMusic("track.mp3", false);  // a new start is heard even after a pause
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
     audio().stopBackgroundMusic();
     EXPECT_FALSE(audio().isBackgroundMusicPlaying());
     audio().resumeBackgroundMusic();  // stopped: nothing to resume
@@ -85,6 +91,8 @@ TEST_P(AudioTest, MusicAndEffectsFollowTheRequestsAndTraceThem) {
         effects("pause"),
         effects("resume"),
         effects("stop"),
+        music("pause", "track.mp3"),
+        music("play", "track.mp3"),
         music("stop", "track.mp3"),
     };
     EXPECT_EQ(trace, expected);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
-#include "engine/files/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -78,6 +77,15 @@ TEST_F(SpriteDraw, TransformPlacesTheImage) {
           {{95, 190}, kWhite},
           {{95, 210}, kBlue},
           {{115, 200}, kBlack}}},
+        {"rotation 180",
+         [](Sprite* s) { s->setRotation(180); },
+         {{{110, 195}, kRed}, {{90, 195}, kGreen}, {{110, 205}, kBlue}, {{90, 205}, kWhite}}},
+        {"rotation 270",
+         [](Sprite* s) { s->setRotation(270); },
+         {{{95, 190}, kRed}, {{95, 210}, kGreen}, {{105, 210}, kWhite}, {{105, 190}, kBlue}}},
+        {"rotation 90 and flipX",  // mirrored first, then turned
+         [](Sprite* s) { s->setRotation(90), s->setFlippedX(true); },
+         {{{105, 190}, kRed}, {{105, 210}, kGreen}, {{95, 210}, kWhite}, {{95, 190}, kBlue}}},
         {"flipX",
          [](Sprite* s) { s->setFlippedX(true); },
          {{{90, 205}, kGreen}, {{110, 205}, kRed}, {{90, 195}, kWhite}, {{110, 195}, kBlue}}},

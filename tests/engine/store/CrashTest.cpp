@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <random>
 
 #include "engine/base/Log.h"
@@ -52,7 +54,7 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
     store.close();
 
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> delayUs(0, 25000);
+    std::uniform_int_distribution<int> delayUs(0, 25000), shortDelayUs(0, 2000), writes(1, 20);
     // Per key: the newest write that returned in the child.
     std::map<std::string, int> reported;
     int roundsWithWrites = 0;
@@ -69,19 +71,32 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
             writer(path, first, pipeFds[1]);
         }
         close(pipeFds[1]);
-        usleep(static_cast<useconds_t>(delayUs(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
 
-        int last = first - 1, n = 0;
-        while (read(pipeFds[0], &n, sizeof n) == sizeof n) {
+        int last = first - 1;
+        auto take = [&] {
+            int n = 0;
+            if (read(pipeFds[0], &n, sizeof n) != sizeof n) return false;
             last = n;
             if (isBatch(n))
                 for (int k = 0; k < 8; ++k) reported["t" + std::to_string(k)] = n;
             else
                 reported["c" + std::to_string(n % 4)] = n;
+            return true;
+        };
+        // Even rounds kill after a plain delay, which may fall while the store opens; odd rounds
+        // wait for a few writes first, so that most kills land mid-series however fast the disk is.
+        if (round % 2 == 0) {
+            usleep(static_cast<useconds_t>(delayUs(random)));
+        } else {
+            for (int w = writes(random); w > 0 && take(); --w) {
+            }
+            usleep(static_cast<useconds_t>(shortDelayUs(random)));
+        }
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        while (take()) {
         }
         close(pipeFds[0]);
         if (last >= first) ++roundsWithWrites;
@@ -114,6 +129,8 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
     }
     eng::log::setCapture(nullptr);
     EXPECT_TRUE(problems.empty()) << problems.front();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".broken-"), std::string::npos) << entry.path();
     // Most kills must land mid-series, or the test proves little.
     EXPECT_GT(roundsWithWrites, kRounds / 2);
 }

@@ -256,6 +256,21 @@ TEST_F(StoreTest, AsideNamesNeverCollide) {
     EXPECT_EQ(contents, (std::set<std::string>{"broken 0", "broken 1", "broken 2"}));
 }
 
+TEST_F(StoreTest, WriteAheadLogMovesAsideWithTheBrokenFile) {
+    // Left beside the fresh store, an old log would be replayed into it.
+    dir.write("save.db", "not sqlite at all");
+    dir.write("save.db-wal", "old log");
+    ASSERT_TRUE(store().open(file.string()));
+    store().setInteger("rank0", 1);
+    reopen();
+    EXPECT_EQ(store().getInteger("rank0", 0), 1);
+    store().close();
+    auto aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), "not sqlite at all");
+    EXPECT_EQ(readFile(aside[0].string() + "-wal"), "old log");
+}
+
 TEST_F(StoreTest, UncreatableFileKeepsValuesInMemoryAndSaysSoOnce) {
     dir.write("plain", "x");
     const fs::path impossible = dir / "plain" / "save.db";

@@ -115,6 +115,7 @@ struct BadScene {
 };
 
 TEST_F(SceneFile, EachBadFileFailsWithOneLine) {
+    writeExport(assets);
     layoutFile(kLayout, "publish/Ui_ok.json");
     layoutFile(R"({"version":1,"designWidth":540,"designHeight":960,"root":{"type":"Nope"}})",
                "publish/Ui_bad.json");
@@ -152,6 +153,12 @@ TEST_F(SceneFile, EachBadFileFailsWithOneLine) {
          "components[0].image: no atlas frame or image file"},
         {"missing font", node(R"({"components":[{"type":"TextBMFont","font":"fonts/none.fnt"}]})"),
          "components[0].font: no file"},
+        {"no such movement",
+         node(R"({"components":[{"type":"Armature","export":"anim/hero","armature":"hero","movement":2}]})"),
+         "components[0].movement: armature \"hero\" has no movement 2"},
+        {"armature not in the export",
+         node(R"({"components":[{"type":"Armature","export":"anim/hero","armature":"villain"}]})"),
+         "components[0].armature: no registered export holds armature \"villain\""},
         {"too deep", R"({"version":1,"root":)" + deep + "}", "nested deeper than 32"},
     };
     for (const BadScene& c : cases) {

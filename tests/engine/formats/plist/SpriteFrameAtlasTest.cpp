@@ -44,6 +44,12 @@ class SpriteFrameAtlasTest : public ::testing::Test {
 std::string frame2(const std::string& name, const std::string& rect, const std::string& rest = "") {
     return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string>" + rest + "</dict>";
 }
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 const std::string kMeta2 =
     "<key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string>";
 
@@ -146,6 +152,8 @@ TEST_F(SpriteFrameAtlasTest, BrokenListsRegisterNothingAndSayWhyOnce) {
         {"value without key", good + "<string>x</string>", kMeta2,
          "'frames' has <string> where a <key> should be"},
         {"empty name", frame2("", "{{0,0},{1,1}}"), kMeta2, "a frame has an empty name"},
+        {"very deep XML", "<key>f</key>" + repeat("<dict>", 100000) + repeat("</dict>", 100000), kMeta2,
+         "frame 'f': has <dict> where a <key> should be"},
         {"duplicate", good + good, kMeta2, "frame name 'good' appears twice"},
         {"no frames", "", kMeta2, "'frames' is empty"},
         {"format 0", good, "<key>format</key><integer>0</integer>", "metadata 'format' '0' is not 1, 2 or 3"},

@@ -309,6 +309,8 @@ TEST_F(TileMapTest, BrokenMapsFailWithOneLineNamingTheFileAndPlace) {
         {"too many layers", map2x2(repeat(okLayer, 65)), "the map has more than 64 tile layers"},
         {"deep groups", map2x2(repeat("<group>", 17) + okLayer + repeat("</group>", 17)),
          "nested deeper than 16"},
+        {"very deep XML", map2x2(repeat("<group>", 100000) + repeat("</group>", 100000)),
+         "nested deeper than 16"},
         {"bad layer in hidden group", map2x2(R"(<group visible="0">)" + csvLayer("1") + "</group>"),
          "layer 'L': csv data has 1 tiles"},
         {"infinite", map2x2(okLayer, R"(orientation="orthogonal" infinite="1")"),

@@ -1,0 +1,476 @@
+#include "game/run/GameRun.h"
+
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/Trace.h"
+#include "engine/director/Director.h"
+#include "engine/input/Event.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContactListener.h"
+#include "game/app/GameScene.h"
+#include "game/course/GlobalsData.h"
+#include "game/course/LayerMapManage.h"
+#include "game/hud/LayerData.h"
+#include "game/objects/ObjBarrier.h"
+#include "game/objects/ObjFruit.h"
+#include "game/objects/ObjHero.h"
+#include "game/toolkit/Audio.h"
+#include "game/toolkit/NodeTool.h"
+#include "game/app/GameData.h"
+#include "engine/actions/Action.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/LabelAtlas.h"
+
+namespace {
+
+constexpr int kHeroTag = 1000;
+constexpr int kFruitTag = 2000;
+constexpr int kBarrierTag = 2001;
+
+// Hero states.
+constexpr int kLeft = 0, kRight = 1, kDie = 4, kCircleRound = 5;
+
+// Image, frame list and export of each skeletal animation a run uses.
+constexpr const char* kExports[][3] = {
+    {"hero/renzhe0.png", "hero/renzhe0.plist", "hero/renzhe.ExportJson"},
+    {"fruit/dj0/dj00.png", "fruit/dj0/dj00.plist", "fruit/dj0/dj0.ExportJson"},
+    {"fruit/dj1/dj10.png", "fruit/dj1/dj10.plist", "fruit/dj1/dj1.ExportJson"},
+    {"fruit/dj2/dj20.png", "fruit/dj2/dj20.plist", "fruit/dj2/dj2.ExportJson"},
+    {"fruit/dj3/dj30.png", "fruit/dj3/dj30.plist", "fruit/dj3/dj3.ExportJson"},
+    {"fruit/dj4/dj40.png", "fruit/dj4/dj40.plist", "fruit/dj4/dj4.ExportJson"},
+    {"fruit/dj5/dj50.png", "fruit/dj5/dj50.plist", "fruit/dj5/dj5.ExportJson"},
+    {"fruit/dj6/dj60.png", "fruit/dj6/dj60.plist", "fruit/dj6/dj6.ExportJson"},
+    {"zhudang/zhudang0.png", "zhudang/zhudang0.plist", "zhudang/zhudang.ExportJson"},
+    {"effe/tx/tx0.png", "effe/tx/tx0.plist", "effe/tx/tx.ExportJson"},
+};
+
+// The effect index of each full-screen effect of the "tx" export.
+constexpr int kDoubleTx = 0, kFrozenTx = 1, kNewScoreTx = 2, kStartTx = 3;
+
+bool tracing() { return eng::Trace::get().enabled(); }
+
+}  // namespace
+
+bool GameRun::isPause = false;
+
+GameRun* GameRun::create(GameScene* scene) {
+    auto* run = new GameRun();
+    run->scene_ = scene;
+    return eng::finishCreate(run, run->init());
+}
+
+bool GameRun::init() {
+    if (!LayerBase::init()) return false;
+    visibleSize_ = eng::Director::get().getVisibleSize();
+    initData();
+    initView();
+    scheduleUpdate();
+    registerTouch();
+    contact();
+    return true;
+}
+
+void GameRun::initData() {
+    isPause = false;
+    comboCount_ = 0;
+    comboTime_ = 0;
+    auto& cache = eng::ArmatureDataManager::get();
+    for (const auto& e : kExports) cache.addArmatureFileInfo(e[0], e[1], e[2]);
+}
+
+void GameRun::initView() {
+    course_ = LayerMapManage::create();
+    if (course_) addChild(course_, 0);
+    hero_ = ObjHero::create();
+    if (hero_) {
+        hero_->setPosition(50, 400);
+        addChild(hero_, 2, kHeroTag);
+    }
+}
+
+void GameRun::contact() {
+    auto* listener = eng::PhysicsContactListener::create([this](eng::PhysicsContact& c) {
+        eng::Node* a = c.nodeA;
+        eng::Node* b = c.nodeB;
+        if (!a || !b) return false;
+        if (b->getTag() == kHeroTag) std::swap(a, b);
+        if (a->getTag() == kHeroTag && b->getTag() == kFruitTag) {
+            collision(b);
+        } else if (a->getTag() == kHeroTag && b->getTag() == kBarrierTag) {
+            BarrierCollision(b);
+        }
+        return true;
+    });
+    addComponent(listener);
+}
+
+void GameRun::registerTouch() {
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](eng::Touch* touch, eng::Event* event) {
+        if (hero_) hero_->onTouchBegan(touch, event);
+        return true;
+    };
+    addEventListener(listener);
+}
+
+void GameRun::startGame() {
+    started_ = true;
+    scheduleOnce([this](float dt) { showGameStartTx(dt); }, 0.5f, "showGameStartTx");
+}
+
+void GameRun::update(float dt) {
+    if (!isPause && started_ && hero_ && hero_->getState() != kDie) {
+        hero_->update(dt);
+        float eye = hero_->getEyeY();
+        setPositionY(-eye);
+        undatePathHeigt(eye);
+        doTxPos(eye);
+        RefreshPropTime(dt);
+        judgeNewDate();
+        addComboTime(dt);
+    }
+    if (tracing()) traceFrame();
+}
+
+void GameRun::undatePathHeigt(float eyeHeight) { setPathHeight(static_cast<int>(eyeHeight * 10.0f / 960.0f)); }
+
+// ---- contacts
+
+void GameRun::collision(eng::Node* node) {
+    auto* fruit = dynamic_cast<ObjFruit*>(node);
+    if (!fruit || !hero_) return;
+    int state = hero_->getState();
+    int classId = fruit->getClassId();
+    if (state == kDie || state == kLeft || state == kRight) {
+        traceContact(kFruitTag, classId, "ignored");
+        return;
+    }
+    fruit->setState(1);
+    switch (classId) {
+        case 0:
+            if (judgePropSkillTime(3)) {
+                traceContact(kFruitTag, classId, "harmless");
+            } else if (judgePropSkillTime(5)) {
+                setPropTimeZero(5);
+                traceProp(5, "cleared");
+                hero_->setIsSkill1Show(false);
+                traceContact(kFruitTag, classId, "shield");
+            } else if (judgePropSkillTime(4)) {
+                addMoney(10);
+                traceContact(kFruitTag, classId, "fire");
+            } else if (hero_->getIsWuDi()) {
+                traceContact(kFruitTag, classId, "invincible");
+            } else {
+                traceContact(kFruitTag, classId, "death");
+                hero_->setState(kDie);
+                showFailView();
+            }
+            break;
+        case 1:
+            traceContact(kFruitTag, classId, "prop");
+            showPropDoubleTx(true);
+            setPropTime(1);
+            addMoney(10);
+            break;
+        case 2:
+            traceContact(kFruitTag, classId, "prop");
+            Audio::getInstance()->playEffect(7);
+            showPropFrozenTx(true);
+            hero_->setCurSpeed(4);
+            setPropTime(2);
+            addMoney(10);
+            break;
+        case 3:
+            traceContact(kFruitTag, classId, "prop");
+            Audio::getInstance()->playEffect(2);
+            hero_->setState(kCircleRound);
+            hero_->setCurSpeed(16);
+            setPropTime(3);
+            addMoney(10);
+            break;
+        default:
+            traceContact(kFruitTag, classId, "coins");
+            addMoney(2);
+            break;
+    }
+}
+
+void GameRun::BarrierCollision(eng::Node* node) {
+    auto* barrier = dynamic_cast<ObjBarrier*>(node);
+    if (!barrier || !hero_) return;
+    int classId = barrier->getClassId();
+    if (hero_->getState() == kDie) {
+        traceContact(kBarrierTag, classId, "ignored");
+        return;
+    }
+    if (judgePropSkillTime(3)) {
+        traceContact(kBarrierTag, classId, "smashed");
+        barrier->setState(1);
+    } else if (judgePropSkillTime(5)) {
+        traceContact(kBarrierTag, classId, "shield");
+        setPropTimeZero(5);
+        traceProp(5, "cleared");
+        hero_->setIsSkill1Show(false);
+        barrier->setState(1);
+    } else if (hero_->getIsWuDi()) {
+        traceContact(kBarrierTag, classId, "invincible");
+        barrier->setState(1);
+    } else {
+        traceContact(kBarrierTag, classId, "death");
+        hero_->setState(kDie);
+        showFailView();
+    }
+}
+
+void GameRun::showFailView() {
+    if (scene_ && scene_->getDataLayer()) scene_->getDataLayer()->failView();
+}
+
+// ---- props
+
+void GameRun::setPropTime(int id) {
+    propTime_[id] = GlobalsData::_MaxPropTime[id];
+    traceProp(id, "start");
+    if (scene_ && scene_->getDataLayer()) scene_->getDataLayer()->createTimeBar(id);
+    if (id == 2) {
+        if (judgePropSkillTime(3)) {
+            propTime_[3] = 0;
+            traceProp(3, "cleared");
+            if (hero_) hero_->setCircleRoundEnded();
+        }
+    } else if (id == 3) {
+        if (judgePropSkillTime(2)) {
+            propTime_[2] = 0;
+            traceProp(2, "cleared");
+            // Frozen is over, so its effect goes too.
+            showPropFrozenTx(false);
+        }
+    }
+}
+
+bool GameRun::judgePropTime(int id, float dt) {
+    if (propTime_[id] <= 0) return false;
+    propTime_[id] -= dt;
+    if (propTime_[id] > 0) return false;
+    propTime_[id] = 0;
+    return true;
+}
+
+void GameRun::RefreshPropTime(float dt) {
+    for (int id = 0; id < 6; ++id) {
+        if (!judgePropTime(id, dt)) continue;
+        traceProp(id, "expire");
+        switch (id) {
+            case 1: showPropDoubleTx(false); break;
+            case 2:
+                showPropFrozenTx(false);
+                if (hero_) hero_->setCurSpeed(8);
+                break;
+            case 3:
+                if (hero_) {
+                    hero_->setCurSpeed(8);
+                    hero_->setCircleRoundEnded();
+                }
+                break;
+            case 4:
+                if (hero_) hero_->setIsSkill0Show(false);
+                break;
+            case 5:
+                if (hero_) hero_->setIsSkill1Show(false);
+                break;
+            default: break;
+        }
+    }
+}
+
+void GameRun::setPropTimeZero(int id) { propTime_[id] = 0; }
+
+void GameRun::castSkill0() {
+    setPropTime(4);
+    if (hero_) hero_->setIsSkill0Show(true);
+}
+
+void GameRun::castSkill1() {
+    setPropTime(5);
+    if (hero_) hero_->setIsSkill1Show(true);
+}
+
+// ---- money and combo
+
+void GameRun::addMoney(int amount) {
+    addCombo(1, true);
+    if (judgePropSkillTime(1)) amount *= 2;
+    curMoneyNum_ += amount;
+}
+
+void GameRun::addCombo(int n, bool hit) {
+    if (hit) {
+        comboCount_ += n;
+        comboTime_ = 1.0f;
+        if (comboCount_ % 10 == 0) {
+            Audio::getInstance()->playEffect(17);
+            releaseComboEffe(comboCount_);
+            addMoney(10);
+        }
+    } else {
+        comboCount_ = 0;
+        comboTime_ = 0;
+    }
+    setCombo();
+}
+
+void GameRun::addComboTime(float dt) {
+    if (comboTime_ <= 0) return;
+    comboTime_ -= dt;
+    if (comboTime_ <= 0) addCombo(0, false);
+}
+
+void GameRun::judgeNewDate() {
+    int best = GameData::getInstance()->getLengthRank(0);
+    if (best > 0 && !newRecordShown_ && getPathHeight() > best) {
+        Audio::getInstance()->playEffect(15);
+        newRecordShown_ = true;
+        showPropNewScoreTx(true);
+    }
+}
+
+// ---- effects
+
+eng::Armature* GameRun::effect(eng::Armature*& slot, int index) {
+    if (!slot) {
+        slot = eng::Armature::create("tx");
+        if (!slot) return nullptr;
+        slot->setPosition(visibleSize_.width / 2, visibleSize_.height / 2);
+        slot->getAnimation()->playWithIndex(index);
+        addChild(slot, 2);
+    }
+    return slot;
+}
+
+void GameRun::showPropDoubleTx(bool show) {
+    eng::Armature* tx = effect(doubleTx_, kDoubleTx);
+    traceEffect("double", show);
+    if (!tx) return;
+    tx->setVisible(show);
+    if (show) tx->getAnimation()->playWithIndex(kDoubleTx);
+}
+
+void GameRun::showPropFrozenTx(bool show) {
+    eng::Armature* tx = effect(frozenTx_, kFrozenTx);
+    traceEffect("frozen", show);
+    if (!tx) return;
+    tx->setVisible(show);
+    if (show) tx->getAnimation()->playWithIndex(kFrozenTx);
+}
+
+void GameRun::showPropNewScoreTx(bool show) {
+    eng::Armature* tx = effect(newScoreTx_, kNewScoreTx);
+    traceEffect("newrecord", show);
+    if (!tx) return;
+    tx->setVisible(show);
+    if (!show) return;
+    tx->getAnimation()->playWithIndex(kNewScoreTx);
+    tx->getAnimation()->setMovementEventCallFunc(
+        [](eng::Armature* armature, eng::ArmatureAnimation::MovementEventType type, const std::string&) {
+            using Type = eng::ArmatureAnimation::MovementEventType;
+            if (type == Type::Complete || type == Type::LoopComplete) armature->setVisible(false);
+        });
+}
+
+void GameRun::showGameStartTx(float) {
+    eng::Armature* tx = effect(startTx_, kStartTx);
+    traceEffect("start", true);
+    if (!tx) {
+        // Without the effect the run still gets its level banner.
+        showLevel(1);
+        return;
+    }
+    tx->setVisible(true);
+    tx->getAnimation()->playWithIndex(kStartTx);
+    tx->getAnimation()->setMovementEventCallFunc(
+        [this](eng::Armature* armature, eng::ArmatureAnimation::MovementEventType type, const std::string&) {
+            if (type != eng::ArmatureAnimation::MovementEventType::Complete) return;
+            armature->setVisible(false);
+            started_ = true;
+            showLevel(1);
+        });
+}
+
+void GameRun::doTxPos(float eyeHeight) {
+    for (eng::Armature* tx : {doubleTx_, frozenTx_, newScoreTx_, startTx_})
+        if (tx) tx->setPositionY(visibleSize_.height / 2 + eyeHeight);
+}
+
+void GameRun::releaseComboEffe(int count) {
+    traceEffect("combo", true);
+    auto* sprite = eng::Sprite::create("effe/combo.png");
+    if (!sprite || !getParent()) return;
+    const eng::Size& size = sprite->getContentSize();
+    float labelWidth = 0;
+    if (auto* label = NodeTool::createLabelAtlas(count, {0, 0}, 0)) {
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(size.width, size.height / 2);
+        labelWidth = label->getContentSize().width;
+        sprite->addChild(label);
+    }
+    sprite->setScale(0.5f);
+    sprite->setPosition(visibleSize_.width / 2 - labelWidth / 2, visibleSize_.height / 2 + 30);
+    sprite->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(0.2f, 1.0f),
+         eng::Spawn::create({eng::MoveBy::create(0.5f, {0, 30}), eng::FadeOut::create(0.5f)}), eng::RemoveSelf::create()}));
+    getParent()->addChild(sprite, 4);
+}
+
+void GameRun::showLevel(int level) {
+    if (tracing()) eng::Trace::get().emit("level", {{"level", level}});
+    traceEffect("level", true);
+    auto* sprite = eng::Sprite::create("effe/level.png");
+    if (!sprite || !getParent()) return;
+    const eng::Size& size = sprite->getContentSize();
+    float w = 0;
+    if (auto* label = NodeTool::createLabelAtlas(level, {0, 0}, 1)) {
+        label->setAnchorPoint({0, 0.5f});
+        label->setPosition(size.width, size.height / 2);
+        w = label->getContentSize().width;
+        sprite->addChild(label);
+    }
+    sprite->setScale(1.5f);
+    float y = visibleSize_.height - 200;
+    getParent()->addChild(sprite, 4);
+    NodeTool::moveFormLeftToRight(sprite, {-w / 2, y}, 0.2f, {visibleSize_.width / 2 - w / 2, y}, 1.0f,
+                                  {visibleSize_.width + w / 2, y}, 0.2f);
+}
+
+// ---- trace
+
+void GameRun::traceFrame() const {
+    eng::Trace::Json hero = nullptr;
+    if (hero_) {
+        hero = {{"state", hero_->getState()},       {"x", hero_->getPositionX()},
+                {"y", hero_->getPositionY()},       {"speed", hero_->getSpeed()},
+                {"curSpeed", hero_->getCurSpeed()}, {"limitCount", hero_->getLimitCount()},
+                {"wuDi", hero_->getIsWuDi()},       {"wuDiTime", hero_->getWuDiTime()},
+                {"visible", hero_->isVisible()}};
+    }
+    eng::Trace::get().emit("run", {{"hero", hero},
+                                   {"distance", pathHeight_},
+                                   {"coins", curMoneyNum_},
+                                   {"props", propTime_},
+                                   {"combo", {{"count", comboCount_}, {"time", comboTime_}}},
+                                   {"curLevel", GlobalsData::_curLevel},
+                                   {"started", started_}});
+}
+
+void GameRun::traceProp(int id, const char* action) const {
+    if (tracing()) eng::Trace::get().emit("prop", {{"id", id}, {"action", action}});
+}
+
+void GameRun::traceEffect(const char* name, bool show) const {
+    if (tracing()) eng::Trace::get().emit("effect", {{"name", name}, {"show", show}});
+}
+
+void GameRun::traceContact(int tag, int classId, const char* outcome) const {
+    if (tracing()) eng::Trace::get().emit("contact", {{"tag", tag}, {"class", classId}, {"outcome", outcome}});
+}

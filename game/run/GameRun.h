@@ -1,0 +1,105 @@
+// The run controller: the layer of the game scene (z 0) that plays one run. It owns the course and
+// the hero, advances the hero each frame and scrolls itself so the hero stays 300 points above the
+// bottom of the screen, turns the climb into the distance, decides what each contact with a pickup
+// or an obstacle does, runs the coins, the combo, the timed props and the two skills, and shows the
+// run's effects and banners.
+#pragma once
+
+#include <array>
+
+#include "engine/base/Geometry.h"
+#include "game/app/SceneBase.h"
+
+namespace eng {
+class Armature;
+class Node;
+}  // namespace eng
+
+class GameScene;
+class LayerMapManage;
+class ObjHero;
+
+class GameRun : public LayerBase {
+public:
+    // Holds a run while the in-run shop is open: the frame work is skipped while it is set.
+    static bool isPause;
+
+    static GameRun* create(GameScene* scene);
+    bool init() override;
+
+    virtual int getPathHeight() const { return pathHeight_; }
+    virtual void setPathHeight(int v) { pathHeight_ = v; }
+    virtual int getCurMoneyNum() const { return curMoneyNum_; }
+    virtual void setCurMoneyNum(int v) { curMoneyNum_ = v; }
+
+    void initData();
+    void initView();
+    void contact();
+    void registerTouch();
+    void startGame();
+    bool isStarted() const { return started_; }
+    void update(float dt) override;
+
+    // Distance: eye height × 10 / 960, truncated.
+    void undatePathHeigt(float eyeHeight);
+    // The outcome of the hero touching a pickup or an obstacle.
+    void collision(eng::Node* fruit);
+    void BarrierCollision(eng::Node* barrier);
+    void showFailView();
+
+    // ---- props and skills (ids: 1 double coins, 2 frozen, 3 sprint, 4 fire, 5 shield)
+    void setPropTime(int id);
+    bool judgePropTime(int id, float dt);
+    void RefreshPropTime(float dt);
+    void setPropTimeZero(int id);
+    bool judgePropSkillTime(int id) const { return propTime_[id] > 0; }
+    float getPropTime(int id) const { return propTime_[id]; }
+    void castSkill0();
+    void castSkill1();
+
+    // ---- money and combo
+    void addMoney(int amount);
+    void addCombo(int n, bool hit);
+    void addComboTime(float dt);
+    void setCombo() {}
+    int getComboCount() const { return comboCount_; }
+    float getComboTime() const { return comboTime_; }
+    void judgeNewDate();
+
+    // ---- effects
+    void showPropDoubleTx(bool show);
+    void showPropFrozenTx(bool show);
+    void showPropNewScoreTx(bool show);
+    void showGameStartTx(float elapsed);
+    void doTxPos(float eyeHeight);
+    void releaseComboEffe(int count);
+    void showLevel(int level);
+
+    ObjHero* getHero() const { return hero_; }
+    LayerMapManage* getMapManage() const { return course_; }
+    GameScene* getGameScene() const { return scene_; }
+
+private:
+    // A full-screen effect of the "tx" export: created on first use, kept for the run.
+    eng::Armature* effect(eng::Armature*& slot, int index);
+    void traceFrame() const;
+    void traceProp(int id, const char* action) const;
+    void traceEffect(const char* name, bool show) const;
+    void traceContact(int tag, int classId, const char* outcome) const;
+
+    std::array<float, 6> propTime_{};
+    bool started_ = false;
+    int pathHeight_ = 0;
+    int curMoneyNum_ = 0;
+    eng::Size visibleSize_;
+    LayerMapManage* course_ = nullptr;  // child
+    ObjHero* hero_ = nullptr;           // child
+    GameScene* scene_ = nullptr;        // owner
+    eng::Armature* doubleTx_ = nullptr;  // children, created on first use
+    eng::Armature* frozenTx_ = nullptr;
+    eng::Armature* newScoreTx_ = nullptr;
+    eng::Armature* startTx_ = nullptr;
+    bool newRecordShown_ = false;
+    int comboCount_ = 0;
+    float comboTime_ = 0;
+};

@@ -1,0 +1,311 @@
+#include "game/objects/ObjHero.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/armature/Armature.h"
+#include "engine/armature/Bone.h"
+#include "engine/physics/PhysicsBody.h"
+#include "tests/game/objects/ObjectsFixture.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class HeroTest : public objtest::ObjectsTest {
+  protected:
+    // A hero at (50, 400) in the scene. With `climbing` its per-frame step runs every frame after
+    // the actions, as the run controller calls it.
+    ObjHero* addHero(bool climbing = false) {
+        ObjHero* h = ObjHero::create();
+        EXPECT_NE(h, nullptr);
+        h->setPosition(50, 400);
+        scene()->addChild(h, 2, 1000);
+        if (climbing) h->scheduleUpdate();
+        return h;
+    }
+    static void touch(ObjHero* h) { EXPECT_TRUE(h->onTouchBegan(nullptr, nullptr)); }
+    static int movement(ObjHero* h) { return h->getArmature()->getAnimation()->getCurrentMovementIndex(); }
+    static eng::PhysicsBody* body(ObjHero* h) { return eng::PhysicsBody::of(h); }
+    static bool overlayShown(ObjHero* h, const char* bone) {
+        return h->getArmature()->getBone(bone)->getDisplayRenderNode()->isVisible();
+    }
+};
+
+TEST_F(HeroTest, StartsOnTheLeftWallWithItsBodyAndALandingSound) {
+    ObjHero* h = addHero();
+    EXPECT_EQ(h->getState(), 0);
+    EXPECT_EQ(h->getPositionX(), 50);
+    EXPECT_EQ(h->getSpeed(), 8);
+    EXPECT_EQ(h->getCurSpeed(), 8);
+    EXPECT_EQ(h->getLimitCount(), 0);
+    EXPECT_EQ(h->getCircleDir(), 0);
+    EXPECT_FALSE(h->getIsWuDi());
+    EXPECT_EQ(h->getWuDiTime(), 0);
+    EXPECT_EQ(h->getScale(), 0.5f);
+    EXPECT_EQ(movement(h), 0);
+    EXPECT_EQ(h->getArmature()->getScaleX(), 1);
+    EXPECT_EQ(h->getEyeY(), 100);
+
+    eng::PhysicsBody* b = body(h);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getShape(), eng::PhysicsBody::Shape::Circle);
+    EXPECT_EQ(b->getRadius(), 25);
+    EXPECT_EQ(b->getMaterial().density, 0);
+    EXPECT_EQ(b->getMaterial().restitution, 0.5f);
+    EXPECT_EQ(b->getMaterial().friction, 0.5f);
+    EXPECT_TRUE(b->isDynamic());
+    EXPECT_FALSE(b->isGravityEnabled());
+    EXPECT_FALSE(b->isRotationEnabled());
+    EXPECT_EQ(b->getGroup(), -1);
+    EXPECT_EQ(b->getCategoryBitmask(), 1u);
+    EXPECT_EQ(b->getCollisionBitmask(), 1u);
+    EXPECT_EQ(b->getContactTestBitmask(), 1u);
+    EXPECT_TRUE(b->isInWorld());
+
+    // The "hero" trace event of the setState at creation (before the caller placed it).
+    auto hero = events("hero");
+    ASSERT_EQ(hero.size(), 1u);
+    EXPECT_EQ(hero[0]["state"], 0);
+    EXPECT_EQ(hero[0]["x"], 50);
+    if (haveSounds()) {
+        ASSERT_EQ(sounds().size(), 1u);
+        EXPECT_EQ(sounds()[0].rfind("music/land_", 0), 0u) << sounds()[0];
+    }
+}
+
+TEST_F(HeroTest, ClimbsBySpeedEachFrameAndScalesTheJumpWithTheBaseSpeed) {
+    ObjHero* h = addHero(true);
+    frames(10);
+    EXPECT_EQ(h->getPositionY(), 480);  // 8 a frame, not scaled by dt
+    EXPECT_EQ(h->getEyeY(), 180);
+
+    // Frozen during a jump: the per-frame speed stays 0 until landing, the next jump rises 150.
+    touch(h);
+    h->setCurSpeed(4);
+    EXPECT_EQ(h->getSpeed(), 0);
+    frames(29);
+    EXPECT_EQ(h->getState(), 2);
+    EXPECT_EQ(h->getPositionY(), 780);  // the whole rise of 300 comes from the jump
+    frames(1);
+    EXPECT_EQ(h->getState(), 1);
+    EXPECT_EQ(h->getPositionX(), 490);
+    EXPECT_EQ(h->getSpeed(), 4);
+    EXPECT_EQ(h->getLimitCount(), 0);
+    EXPECT_EQ(h->getArmature()->getScaleX(), -1);
+
+    const float y = h->getPositionY();
+    touch(h);
+    EXPECT_EQ(h->getState(), 3);
+    EXPECT_EQ(movement(h), 1);
+    frames(30);
+    EXPECT_EQ(h->getState(), 0);
+    EXPECT_EQ(h->getPositionX(), 50);
+    EXPECT_EQ(h->getPositionY(), y + 150 + 4);  // the landing frame climbs once more
+}
+
+TEST_F(HeroTest, SecondTouchTurnsTheJumpBackAndAThirdIsIgnored) {
+    ObjHero* h = addHero();
+    touch(h);
+    EXPECT_EQ(h->getState(), 2);
+    EXPECT_EQ(h->getLimitCount(), 1);
+    EXPECT_EQ(h->getArmature()->getScaleX(), -1);
+    frames(12);  // 0.2 s of the 0.5 s jump to (490, 700)
+    EXPECT_FLOAT_EQ(h->getPositionX(), 50 + 440 * 0.4f);
+    EXPECT_FLOAT_EQ(h->getPositionY(), 400 + 300 * 0.4f);
+
+    touch(h);
+    EXPECT_EQ(h->getState(), 3);
+    EXPECT_EQ(h->getLimitCount(), 2);
+    touch(h);
+    EXPECT_EQ(h->getState(), 3);
+    EXPECT_EQ(h->getLimitCount(), 2);
+
+    frames(30);  // back to the left wall, rising another 300 from where it turned
+    EXPECT_EQ(h->getState(), 0);
+    EXPECT_EQ(h->getPositionX(), 50);
+    EXPECT_FLOAT_EQ(h->getPositionY(), 820);
+    EXPECT_EQ(h->getLimitCount(), 0);
+
+    // Landing sound, jump, jump, landing; jumps within one second sound the same.
+    if (haveSounds()) {
+        auto s = sounds();
+        ASSERT_EQ(s.size(), 4u);
+        EXPECT_EQ(s[1].rfind("music/jump_", 0), 0u);
+        EXPECT_EQ(s[1], s[2]);
+        EXPECT_EQ(s[3].rfind("music/land_", 0), 0u);
+    }
+    std::vector<int> states;
+    for (const auto& e : events("hero")) states.push_back(e["state"]);
+    EXPECT_EQ(states, (std::vector<int>{0, 2, 3, 0}));
+}
+
+TEST_F(HeroTest, TouchesInTheDieAndCircleRoundStatesDoNothing) {
+    for (int s : {4, 5, 7}) {
+        ObjHero* h = addHero();
+        h->setState(s);
+        const int limit = h->getLimitCount();
+        touch(h);
+        EXPECT_EQ(h->getState(), s);
+        EXPECT_EQ(h->getLimitCount(), limit);
+        h->removeFromParent();
+    }
+}
+
+TEST_F(HeroTest, DeathFallsFourHundredPointsAndLeavesThePhysicsWorld) {
+    ObjHero* h = addHero(true);
+    touch(h);
+    frames(6);
+    const float y = h->getPositionY();
+    h->setState(4);
+    EXPECT_EQ(h->getLimitCount(), 0);
+    EXPECT_EQ(movement(h), 2);
+    EXPECT_EQ(h->getArmature()->getScaleX(), 1);
+    EXPECT_FALSE(body(h)->isInWorld());
+    frames(90);
+    EXPECT_FLOAT_EQ(h->getPositionY(), y - 400);
+    EXPECT_EQ(h->getSpeed(), 0);
+    EXPECT_EQ(h->getState(), 4);
+    if (haveSounds()) {
+        EXPECT_EQ(sounds().back(), "music/die.mp3");
+    }
+}
+
+// The first leg of the zigzag by the state it is entered from and circleDir.
+TEST_F(HeroTest, CircleRoundStartsItsZigzagByTheOldStateAndDirection) {
+    struct Case {
+        int from;
+        int circleDir;
+        float firstWallX;
+    } cases[] = {{0, 0, 490}, {0, 1, 50}, {2, 1, 490}, {3, 0, 490}, {3, 1, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " circleDir " << c.circleDir);
+        ObjHero* h = addHero();
+        if (c.from != 0) h->setState(c.from);
+        h->setCircleDir(c.circleDir);
+        h->setState(5);
+        EXPECT_EQ(h->getSpeed(), 0);
+        EXPECT_EQ(movement(h), 3);
+        EXPECT_EQ(body(h)->getRadius(), 70);
+        EXPECT_EQ(h->getCircleDir(), c.firstWallX == 50 ? 1 : 0);
+        frames(60);
+        EXPECT_FLOAT_EQ(h->getPositionX(), c.firstWallX);
+        h->removeFromParent();
+    }
+}
+
+TEST_F(HeroTest, CircleRoundLegsAlternateAndAddUpWithTheClimb) {
+    ObjHero* h = addHero(true);
+    h->setState(5);
+    h->setCurSpeed(16);  // as sprint does right after entering the state
+    EXPECT_EQ(h->getSpeed(), 16);
+    // First leg: towards the right wall, target rise 300 (computed at curSpeed 8), plus the climb.
+    frames(60);
+    EXPECT_FLOAT_EQ(h->getPositionX(), 490);
+    EXPECT_FLOAT_EQ(h->getPositionY(), 400 + 300 + 60 * 16);
+    const float y1 = h->getPositionY();
+    // Second leg, towards the left wall: 600 at curSpeed 16 on top of the climb of its frames.
+    frames(61);
+    EXPECT_EQ(h->getCircleDir(), 0);  // the third leg has started
+    EXPECT_FLOAT_EQ(h->getPositionX(), 490 - 440.0f / 60);
+    EXPECT_NEAR(h->getPositionY() - y1, 600 + 61 * 16, 16 + 0.01);
+}
+
+TEST_F(HeroTest, CircleRoundEndJumpsToTheNearerHalfShrinksTheBodyAndProtects) {
+    struct Case {
+        float x;
+        int state;
+    } cases[] = {{400, 2}, {100, 3}};
+    for (const Case& c : cases) {
+        ObjHero* h = addHero();
+        h->setState(5);
+        h->setPositionX(c.x);
+        h->setCircleRoundEnded();
+        EXPECT_EQ(h->getState(), c.state);
+        EXPECT_EQ(body(h)->getRadius(), 25);
+        EXPECT_TRUE(h->getIsWuDi());
+        EXPECT_EQ(h->getWuDiTime(), 3);
+        frames(30);
+        EXPECT_EQ(h->getState(), c.state == 2 ? 1 : 0);
+        h->removeFromParent();
+    }
+}
+
+TEST_F(HeroTest, InvincibilityRunsThreeSecondsBlinkingInPhases) {
+    ObjHero* h = addHero(true);
+    h->setWuDi();
+    int frame = 0, hidden = 0, switches = 0;
+    bool wasVisible = true;
+    while (h->getIsWuDi() && frame < 400) {
+        frames(1);
+        ++frame;
+        hidden += h->isVisible() ? 0 : 1;
+        switches += h->isVisible() != wasVisible ? 1 : 0;
+        wasVisible = h->isVisible();
+    }
+    EXPECT_NEAR(frame, 180, 1);
+    EXPECT_EQ(h->getWuDiTime(), 0);
+    // 0.2 s phases: about half of the period hidden, fifteen hidden phases.
+    EXPECT_NEAR(hidden, 90, 13);
+    EXPECT_NEAR(switches, 29, 2);
+    frames(1);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_FALSE(h->getIsWuDi());
+
+    // A new period restarts at 3 s.
+    h->setWuDi();
+    frames(30);
+    h->setWuDi();
+    EXPECT_EQ(h->getWuDiTime(), 3);
+    frames(179);
+    EXPECT_TRUE(h->getIsWuDi());
+
+    // Hidden by something else while not invincible: the next step shows it.
+    h->setIsWuDi(false);
+    h->setWuDiTime(0);
+    h->setVisible(false);
+    h->wuDi(kDt);
+    EXPECT_TRUE(h->isVisible());
+}
+
+TEST_F(HeroTest, BlinkPhaseShowsOnOddTenthsPairs) {
+    ObjHero* h = addHero();
+    struct Case {
+        float t;
+        bool visible;
+    } cases[] = {{3.0f, true}, {2.9f, false}, {2.7f, true}, {0.25f, true}, {0.1f, false}};
+    for (const Case& c : cases) {
+        h->setBlinks(c.t);
+        frames(1);  // the show or hide action runs with the next frame
+        EXPECT_EQ(h->isVisible(), c.visible) << c.t;
+    }
+}
+
+TEST_F(HeroTest, SkillOverlaysFollowTheirFlagsAcrossStateChanges) {
+    ObjHero* h = addHero();
+    for (const char* b : {"Layer5", "Layer6", "Layer7"}) EXPECT_FALSE(overlayShown(h, b)) << b;
+    h->setIsSkill1Show(true);
+    EXPECT_TRUE(overlayShown(h, "Layer6"));
+    EXPECT_TRUE(overlayShown(h, "Layer7"));
+    EXPECT_FALSE(overlayShown(h, "Layer5"));
+    touch(h);
+    frames(5);
+    EXPECT_TRUE(overlayShown(h, "Layer6"));
+    EXPECT_TRUE(overlayShown(h, "Layer7"));
+    h->setIsSkill0Show(true);
+    h->setIsSkill1Show(false);
+    EXPECT_TRUE(h->getIsSkill0Show());
+    EXPECT_TRUE(overlayShown(h, "Layer5"));
+    EXPECT_FALSE(overlayShown(h, "Layer6"));
+}
+
+TEST_F(HeroTest, OverlayBonesTheFirstMovementDoesNotAnimateAreNeverTouched) {
+    registerExports({.heroFirstMovementHasOverlays = false});
+    ObjHero* h = addHero();
+    EXPECT_TRUE(overlayShown(h, "Layer5"));  // left as the armature shows it
+    h->getArmature()->getBone("Layer5")->getDisplayRenderNode()->setVisible(false);
+    h->setIsSkill0Show(true);
+    h->setState(1);
+    EXPECT_FALSE(overlayShown(h, "Layer5"));
+}
+
+}  // namespace
