@@ -11,10 +11,10 @@ Armature::~Armature() = default;
 
 Armature* Armature::create(const std::string& name) {
     auto* armature = new Armature();
-    return finishCreate(armature, armature->init(name));
+    return finishCreate(armature, armature->initWithName(name));
 }
 
-bool Armature::init(const std::string& name) {
+bool Armature::initWithName(const std::string& name) {
     if (!Node::init()) return false;
     data_ = ArmatureDataManager::get().findArmatureData(name);
     if (!data_) {

@@ -20,7 +20,7 @@ class Armature : public Node {
   public:
     // Null (with a diagnostic) when no registered export has that armature.
     static Armature* create(const std::string& name);
-    bool init(const std::string& name);
+    bool initWithName(const std::string& name);
 
     ArmatureAnimation* getAnimation() { return animation_.get(); }
     Bone* getBone(const std::string& name) const;

@@ -7,10 +7,10 @@ namespace eng {
 
 Bone* Bone::create(const BoneData& data, int index, const std::string& file) {
     auto* bone = new Bone();
-    return finishCreate(bone, bone->init(data, index, file));
+    return finishCreate(bone, bone->initWithData(data, index, file));
 }
 
-bool Bone::init(const BoneData& data, int index, const std::string& file) {
+bool Bone::initWithData(const BoneData& data, int index, const std::string& file) {
     if (!Node::init()) return false;
     data_ = &data;
     index_ = index;

@@ -22,7 +22,7 @@ class Bone : public Node {
   public:
     // Null (with a diagnostic naming `file`) when a display frame is not in the sprite-frame cache.
     static Bone* create(const BoneData& data, int index, const std::string& file);
-    bool init(const BoneData& data, int index, const std::string& file);
+    bool initWithData(const BoneData& data, int index, const std::string& file);
 
     // The sprite that shows the displays (null for a bone without displays). Hidden bones keep it.
     Node* getDisplayRenderNode() const;

@@ -251,6 +251,7 @@ void Node::addEventListener(EventListener* listener) {
 }
 
 void Node::removeEventListener(EventListener* listener) {
+    RefPtr<EventListener> hold(listener);  // erasing may drop the last reference
     if (listeners_.eraseObject(listener)) listener->node_ = nullptr;
 }
 

@@ -5,6 +5,9 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/Bone.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContactListener.h"
+#include "game/objects/ObjBarrier.h"
+#include "game/objects/ObjFruit.h"
 #include "tests/game/objects/ObjectsFixture.h"
 
 namespace {
@@ -12,7 +15,7 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 
 class HeroTest : public objtest::ObjectsTest {
-  protected:
+protected:
     // A hero at (50, 400) in the scene. With `climbing` its per-frame step runs every frame after
     // the actions, as the run controller calls it.
     ObjHero* addHero(bool climbing = false) {
@@ -85,7 +88,7 @@ TEST_F(HeroTest, ClimbsBySpeedEachFrameAndScalesTheJumpWithTheBaseSpeed) {
     EXPECT_EQ(h->getSpeed(), 0);
     frames(29);
     EXPECT_EQ(h->getState(), 2);
-    EXPECT_EQ(h->getPositionY(), 780);  // the whole rise of 300 comes from the jump
+    EXPECT_FLOAT_EQ(h->getPositionY(), 480 + 300 * 29 / 30.0f);  // all of it from the jump
     frames(1);
     EXPECT_EQ(h->getState(), 1);
     EXPECT_EQ(h->getPositionX(), 490);
@@ -203,10 +206,11 @@ TEST_F(HeroTest, CircleRoundLegsAlternateAndAddUpWithTheClimb) {
     EXPECT_FLOAT_EQ(h->getPositionX(), 490);
     EXPECT_FLOAT_EQ(h->getPositionY(), 400 + 300 + 60 * 16);
     const float y1 = h->getPositionY();
-    // Second leg, towards the left wall: 600 at curSpeed 16 on top of the climb of its frames.
+    // Second leg, towards the left wall: 600 at curSpeed 16 on top of the climb of its frames (its
+    // move starts on the frame after its target was taken). One frame into the third leg:
     frames(61);
-    EXPECT_EQ(h->getCircleDir(), 0);  // the third leg has started
-    EXPECT_FLOAT_EQ(h->getPositionX(), 490 - 440.0f / 60);
+    EXPECT_EQ(h->getCircleDir(), 0);
+    EXPECT_FLOAT_EQ(h->getPositionX(), 50 + 440.0f / 60);
     EXPECT_NEAR(h->getPositionY() - y1, 600 + 61 * 16, 16 + 0.01);
 }
 
@@ -244,9 +248,10 @@ TEST_F(HeroTest, InvincibilityRunsThreeSecondsBlinkingInPhases) {
     }
     EXPECT_NEAR(frame, 180, 1);
     EXPECT_EQ(h->getWuDiTime(), 0);
-    // 0.2 s phases: about half of the period hidden, fifteen hidden phases.
-    EXPECT_NEAR(hidden, 90, 13);
-    EXPECT_NEAR(switches, 29, 2);
+    // Phases by tenths pair k = t / 0.2: shown on odd k (15 at the very start, 13, ..., 1), hidden
+    // on even k (14, ..., 0): eight hidden phases of 12 frames, fifteen switches.
+    EXPECT_NEAR(hidden, 96, 2);
+    EXPECT_EQ(switches, 15);
     frames(1);
     EXPECT_TRUE(h->isVisible());
     EXPECT_FALSE(h->getIsWuDi());
@@ -306,6 +311,50 @@ TEST_F(HeroTest, OverlayBonesTheFirstMovementDoesNotAnimateAreNeverTouched) {
     h->setIsSkill0Show(true);
     h->setState(1);
     EXPECT_FALSE(overlayShown(h, "Layer5"));
+}
+
+// The bodies through the physics world: the hero's circle meets idle pickups and obstacles; a
+// destroyed one reports nothing more; the circle-round radius reaches farther at once.
+TEST_F(HeroTest, ContactsReachTheWorldOnlyFromIdleObjects) {
+    ObjHero* h = addHero();
+    std::vector<int> heard;  // tags of the hero's partners, in order
+    scene()->addComponent(eng::PhysicsContactListener::create([&](eng::PhysicsContact& c) {
+        EXPECT_TRUE(c.nodeA == h || c.nodeB == h);
+        heard.push_back((c.nodeA == h ? c.nodeB : c.nodeA)->getTag());
+        return true;
+    }));
+    auto place = [&](eng::Node* n, float x, float y, int tag) {
+        n->setPosition(x, y);
+        scene()->addChild(n, 1, tag);
+    };
+    ObjFruit* near = ObjFruit::create(1);
+    ObjFruit* destroyed = ObjFruit::create(1);
+    ObjBarrier* barrier = ObjBarrier::create(0);
+    ObjFruit* wide = ObjFruit::create(1);
+    place(near, 60, 400, 2000);
+    place(destroyed, 50, 1000, 2000);
+    place(barrier, 50, 1600, 2001);
+    place(wide, 130, 2200, 2000);  // 80 away: out of reach of 25 + 25, within 70 + 25
+    frames(1);
+    EXPECT_EQ(heard, std::vector<int>{2000});
+    near->setState(1);
+
+    destroyed->setState(1);
+    h->setPositionY(1000);
+    frames(2);
+    EXPECT_EQ(heard.size(), 1u);
+
+    h->setPositionY(1600);
+    frames(1);
+    EXPECT_EQ(heard, (std::vector<int>{2000, 2001}));
+
+    h->setPosition(50, 2200);
+    frames(1);
+    EXPECT_EQ(heard.size(), 2u);
+    h->setState(5);
+    h->stopAllActions();  // stay put
+    frames(1);
+    EXPECT_EQ(heard, (std::vector<int>{2000, 2001, 2000}));
 }
 
 }  // namespace

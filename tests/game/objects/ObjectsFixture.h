@@ -16,7 +16,7 @@ struct FixtureOptions {
 };
 
 class ObjectsTest : public test::EngineTest {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -26,7 +26,7 @@ class ObjectsTest : public test::EngineTest {
     std::vector<std::string> sounds() const;
     bool haveSounds() const { return haveSounds_; }
 
-  private:
+private:
     bool haveSounds_ = false;
 };
 

@@ -1,0 +1,218 @@
+// End to end: runs the built bamboo-climb headless on the engine test card and reads back what it
+// wrote (screenshot, trace, scene dumps) and how it ended (exit code, stderr).
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class HostRun : public ::testing::Test {
+protected:
+    // Runs the executable in the temporary folder with `args` (shell words).
+    Outcome run(const std::string& args) {
+        std::string cmd =
+            "cd '" + dir.path().string() + "' && '" BC_HOST_EXE "' " + args + " >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(dir / "stdout.txt");
+        r.err = readFile(dir / "stderr.txt");
+        return r;
+    }
+    // Runs the card headless for `frames` frames with a script and extra arguments; expects a clean end.
+    void runCard(int frames, const std::string& script, const std::string& extra) {
+        dir.write("in.txt", script);
+        Outcome r = run("--headless --start card --frames " + std::to_string(frames) +
+                    " --script in.txt --trace t.jsonl " + extra);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");  // nothing is logged on a clean run
+    }
+    std::vector<Json> trace() {
+        std::vector<Json> out;
+        for (const auto& l : lines(readFile(dir / "t.jsonl"))) {
+            Json j = Json::parse(l, nullptr, false);
+            EXPECT_FALSE(j.is_discarded()) << l;
+            out.push_back(j);
+        }
+        return out;
+    }
+    Json dump(const std::string& name) {
+        Json j = Json::parse(readFile(dir / name), nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << name;
+        return j;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(HostRun, CardWritesScreenshotTraceAndSceneDump) {
+    Outcome r =
+        run("--headless --start card --frames 30 --screenshot 29:card.png --trace t.jsonl "
+            "--dump-scene 29:scene.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    SDL_Surface* loaded = IMG_Load((dir / "card.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 540);
+    EXPECT_EQ(png->h, 960);
+    auto pixel = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(png->pixels) + y * png->pitch + x * 4;
+        return SDL_Color{p[0], p[1], p[2], p[3]};
+    };
+    std::set<Uint32> colours;
+    for (int y = 0; y < png->h; y += 3)
+        for (int x = 0; x < png->w; x += 3) {
+            SDL_Color c = pixel(x, y);
+            colours.insert(Uint32(c.r) << 24 | Uint32(c.g) << 16 | Uint32(c.b) << 8 | c.a);
+        }
+    EXPECT_GE(colours.size(), 20u);  // walls are gradients, boxes are tinted and faded
+    // Upright: the card's clear colour at the top, its green band along the bottom (y up in design).
+    const struct {
+        int x, y;
+        Uint8 r, g, b;
+    } spots[] = {{270, 100, 24, 34, 52}, {270, 900, 40, 70, 60}};
+    for (const auto& s : spots) {
+        SDL_Color c = pixel(s.x, s.y);
+        EXPECT_NEAR(c.r, s.r, 2) << s.x << "," << s.y;
+        EXPECT_NEAR(c.g, s.g, 2) << s.x << "," << s.y;
+        EXPECT_NEAR(c.b, s.b, 2) << s.x << "," << s.y;
+        EXPECT_EQ(c.a, 255) << s.x << "," << s.y;
+    }
+    SDL_FreeSurface(png);
+
+    auto events = trace();
+    ASSERT_FALSE(events.empty());
+    for (const auto& e : events) {
+        EXPECT_TRUE(e.is_object() && e.contains("frame") && e["frame"].is_number_integer()) << e;
+        EXPECT_TRUE(e.is_object() && e.contains("event") && e["event"].is_string()) << e;
+    }
+    EXPECT_EQ(events.front(), (Json{{"frame", 0}, {"event", "scene"}, {"scene", "Scene"}}));
+
+    Json d = dump("scene.json");
+    EXPECT_EQ(d["frame"], 29);
+    EXPECT_EQ(d["scene"]["kind"], "Scene");
+    ASSERT_TRUE(d["scene"]["children"].is_array());
+    EXPECT_GE(d["scene"]["children"].size(), 5u);
+}
+
+TEST_F(HostRun, ScriptedInputReachesTheTraceAtItsFrames) {
+    runCard(20,
+            "3 tap 100 200\n"
+            "# a drag\n"
+            "7 down 10 20\n"
+            "8 move 11.5 21\n"
+            "9 up 12 22\n"
+            "12 key back\n"
+            "99 tap 1 1  # after the last frame: never delivered\n",
+            "");
+    std::vector<Json> got;
+    for (const auto& e : trace())
+        if (e["event"] == "touch" || e["event"] == "key") got.push_back(e);
+    const std::vector<Json> expected = {
+        {{"frame", 3}, {"event", "touch"}, {"phase", "began"}, {"x", 100.0}, {"y", 200.0}},
+        {{"frame", 3}, {"event", "touch"}, {"phase", "ended"}, {"x", 100.0}, {"y", 200.0}},
+        {{"frame", 7}, {"event", "touch"}, {"phase", "began"}, {"x", 10.0}, {"y", 20.0}},
+        {{"frame", 8}, {"event", "touch"}, {"phase", "moved"}, {"x", 11.5}, {"y", 21.0}},
+        {{"frame", 9}, {"event", "touch"}, {"phase", "ended"}, {"x", 12.0}, {"y", 22.0}},
+        {{"frame", 12}, {"event", "key"}, {"phase", "pressed"}, {"code", 6}},
+        {{"frame", 12}, {"event", "key"}, {"phase", "released"}, {"code", 6}},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(HostRun, BackgroundHoldsTheCardAndForegroundResumesIt) {
+    // Frames 0-4 run, 5-39 are held, 40 on run again: frame 40 shows what frame 5 shows uninterrupted.
+    runCard(60, "5 background\n40 foreground\n",
+            "--dump-scene 4:d4.json --dump-scene 20:d20.json --dump-scene 39:d39.json "
+            "--dump-scene 40:d40.json --dump-scene 50:d50.json");
+    Json held = dump("d4.json")["scene"];
+    EXPECT_EQ(dump("d20.json")["scene"], held);
+    EXPECT_EQ(dump("d39.json")["scene"], held);
+    Json resumed = dump("d40.json")["scene"];
+    EXPECT_NE(resumed, held);
+    EXPECT_NE(dump("d50.json")["scene"], resumed);
+
+    runCard(6, "", "--dump-scene 5:d5.json");
+    EXPECT_EQ(dump("d5.json")["scene"], resumed);
+}
+
+TEST_F(HostRun, BadScriptLineStopsBeforeTheFirstFrame) {
+    dir.write("bad.txt", "# header\n10 tap 1 2\n20 jump\n");
+    Outcome r = run("--headless --start card --frames 30 --script bad.txt --trace t.jsonl --screenshot 0:a.png");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "bamboo-climb: bad.txt:3: unknown event 'jump'\n");
+    EXPECT_FALSE(fs::exists(dir / "t.jsonl"));
+    EXPECT_FALSE(fs::exists(dir / "a.png"));
+}
+
+TEST_F(HostRun, ExitCodesAndMessages) {
+    const struct {
+        std::string args;
+        int code;
+        std::string firstLine;  // of stderr; empty: stderr stays empty
+    } cases[] = {
+        {"--bogus", 2, "bamboo-climb: unknown option '--bogus'"},
+        {"--headless --frames", 2, "bamboo-climb: --frames needs a value"},
+        {"--headless --start card --frames 2 --script missing.txt", 2,
+         "bamboo-climb: missing.txt: cannot read the script"},
+        {"--headless --start card --frames 2 --screenshot 1:no/such/dir/a.png", 1,
+         "bamboo-climb: no/such/dir/a.png: cannot write the screenshot"},
+        {"--headless --start card --frames 2 --dump-scene 1:no/such/dir/a.json", 1,
+         "bamboo-climb: no/such/dir/a.json: cannot write the scene dump"},
+        {"--headless --start card --frames 0", 0, ""},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        auto errLines = lines(r.err);
+        if (c.firstLine.empty()) {
+            EXPECT_EQ(r.err, "") << c.args;
+        } else {
+            ASSERT_FALSE(errLines.empty()) << c.args;
+            EXPECT_EQ(errLines[0], c.firstLine) << c.args;
+        }
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    Outcome help = run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind("usage: bamboo-climb", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace

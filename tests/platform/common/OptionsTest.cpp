@@ -1,0 +1,131 @@
+// The host's command line: what each option fills in, and the one-line message of each bad one.
+#include "platform/common/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ParseOptions, DefaultsWithNoArguments) {
+    std::string error;
+    auto o = host::parseOptions({}, error);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->headless);
+    EXPECT_FALSE(o->frames);
+    EXPECT_FALSE(o->clock);
+    EXPECT_FALSE(o->mute);
+    EXPECT_FALSE(o->help);
+    EXPECT_TRUE(o->script.empty() && o->trace.empty() && o->save.empty() && o->start.empty());
+    EXPECT_TRUE(o->screenshots.empty() && o->sceneDumps.empty() && o->assets.empty());
+    EXPECT_TRUE(o->dumpChunk.empty());
+}
+
+TEST(ParseOptions, EveryOptionTogether) {
+    std::string error;
+    auto o = host::parseOptions(
+        {"--headless",    "--frames",     "30",          "--script",     "in.txt",        "--trace",
+         "t.jsonl",       "--screenshot", "29:card.png", "--screenshot", "0:dir/a:b.png", "--dump-scene",
+         "12:scene.json", "--assets",     "one",         "--assets",     "two",           "--save",
+         "s.db",          "--clock",      "1700000000",  "--mute",       "--start",       "game",
+         "--dump-chunk",  "c.chk"},
+        error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 30);
+    EXPECT_EQ(o->script, "in.txt");
+    EXPECT_EQ(o->trace, "t.jsonl");
+    ASSERT_EQ(o->screenshots.size(), 2u);
+    EXPECT_EQ(o->screenshots[0].frame, 29);
+    EXPECT_EQ(o->screenshots[0].path, "card.png");
+    // Only the first colon separates the frame; the rest belongs to the path.
+    EXPECT_EQ(o->screenshots[1].frame, 0);
+    EXPECT_EQ(o->screenshots[1].path, "dir/a:b.png");
+    ASSERT_EQ(o->sceneDumps.size(), 1u);
+    EXPECT_EQ(o->sceneDumps[0].frame, 12);
+    EXPECT_EQ(o->sceneDumps[0].path, "scene.json");
+    EXPECT_EQ(o->assets, (std::vector<std::string>{"one", "two"}));  // first given, first searched
+    EXPECT_EQ(o->save, "s.db");
+    EXPECT_EQ(o->clock, 1700000000);
+    EXPECT_TRUE(o->mute);
+    EXPECT_EQ(o->start, "game");
+    EXPECT_EQ(o->dumpChunk, "c.chk");
+}
+
+TEST(ParseOptions, SmallGoodCases) {
+    const struct {
+        Args args;
+        bool help;
+        std::string start;
+        std::int64_t frames;  // -1: not given
+    } cases[] = {
+        {{"--help"}, true, "", -1},
+        {{"-h"}, true, "", -1},
+        {{"--start", "menu"}, false, "menu", -1},
+        {{"--start", "card"}, false, "card", -1},
+        {{"--frames", "0"}, false, "", 0},
+        {{"--frames", "5", "--frames", "7"}, false, "", 7},  // the last one wins
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = host::parseOptions(c.args, error);
+        ASSERT_TRUE(o) << c.args[0] << ": " << error;
+        EXPECT_EQ(o->help, c.help) << c.args[0];
+        EXPECT_EQ(o->start, c.start) << c.args[0];
+        EXPECT_EQ(o->frames.value_or(-1), c.frames) << c.args[0];
+    }
+}
+
+TEST(ParseOptions, BadArgumentsGiveOneLine) {
+    const struct {
+        Args args;
+        std::string message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"headless"}, "unknown option 'headless'"},
+        {{"--headless", "extra"}, "unknown option 'extra'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--script"}, "--script needs a value"},
+        {{"--trace"}, "--trace needs a value"},
+        {{"--assets"}, "--assets needs a value"},
+        {{"--save"}, "--save needs a value"},
+        {{"--start"}, "--start needs a value"},
+        {{"--dump-chunk"}, "--dump-chunk needs a value"},
+        {{"--screenshot"}, "--screenshot needs a value"},
+        {{"--dump-scene"}, "--dump-scene needs a value"},
+        {{"--clock"}, "--clock needs a value"},
+        {{"--frames", "-1"}, "--frames: not a frame count: '-1'"},
+        {{"--frames", "3x"}, "--frames: not a frame count: '3x'"},
+        {{"--frames", ""}, "--frames: not a frame count: ''"},
+        {{"--frames", "+5"}, "--frames: not a frame count: '+5'"},
+        {{"--frames", "1.5"}, "--frames: not a frame count: '1.5'"},
+        {{"--frames", "99999999999999999999"}, "--frames: not a frame count: '99999999999999999999'"},
+        {{"--clock", "noon"}, "--clock: not a number of seconds: 'noon'"},
+        {{"--clock", "-3"}, "--clock: not a number of seconds: '-3'"},
+        {{"--screenshot", "29"}, "--screenshot: expected FRAME:PATH, got '29'"},
+        {{"--screenshot", "29:"}, "--screenshot: expected FRAME:PATH, got '29:'"},
+        {{"--screenshot", ":a.png"}, "--screenshot: expected FRAME:PATH, got ':a.png'"},
+        {{"--screenshot", "-1:a.png"}, "--screenshot: expected FRAME:PATH, got '-1:a.png'"},
+        {{"--dump-scene", "x:a.json"}, "--dump-scene: expected FRAME:PATH, got 'x:a.json'"},
+        {{"--start", "credits"}, "--start: unknown scene 'credits' (game, menu or card)"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto o = host::parseOptions(c.args, error);
+        EXPECT_FALSE(o) << c.message;
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.message;
+    }
+}
+
+TEST(ParseOptions, UsageNamesEveryOption) {
+    const std::string text = host::usage();
+    for (const char* name : {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene",
+                             "--assets", "--save", "--clock", "--mute", "--start", "--dump-chunk"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+}  // namespace
