@@ -56,11 +56,12 @@ public:
 
     // Reads the records of a loaded map; reports nothing.
     static ChunkContents readContents(const eng::tmx::Map& map);
-    // Loads a chunk file through the asset folders and reads it; skipped tiles are reported in one
-    // line. Nullopt when the file is missing or broken (reported by the map reader).
+    // Loads a chunk file through the asset folders and reads it, reporting problemLine if any.
+    // Nullopt when the file is missing or broken (reported by the map reader).
     static std::optional<ChunkContents> loadContents(const std::string& assetPath);
-    // The one line that sums up a chunk's skipped tiles, or empty when none were skipped.
-    static std::string describeSkipped(const ChunkContents& contents);
+    // The one line that sums up what is wrong with a chunk (too few tile layers, or its skipped
+    // tiles: how many, and where the first is and why), or empty when nothing is.
+    static std::string problemLine(const ChunkContents& contents);
 
     bool init(int kind, int index);
     bool initMap(int kind, int index);

@@ -1,0 +1,140 @@
+#include "game/course/LayerMap.h"
+
+#include <limits>
+
+#include "engine/base/Log.h"
+#include "engine/formats/tmx/TileMap.h"
+
+namespace {
+
+const char* const kChunkPrefix[3] = {"map/a", "map/b", "map/c"};
+
+const std::string& propertyText(const eng::tmx::Properties& props, const char* name) {
+    static const std::string empty;
+    auto it = props.find(name);
+    return it == props.end() ? empty : it->second;
+}
+
+// The kind whose name equals `text`; 0 when none does.
+int kindOf(const std::string& text) {
+    for (int k = 0; k < kObjTypeCount; ++k)
+        if (text == OBJ_TYPE_NAMES[k]) return k;
+    return OBJ_FRUIT;
+}
+
+// A decimal integer from the start of `text`, as "%d" reads one: leading white space and a sign
+// allowed, anything after the digits ignored. Nullopt when there is no number or it does not fit.
+std::optional<int> leadingInt(const std::string& text) {
+    std::size_t i = 0;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    while (i < text.size() && space(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::string LayerMap::fileName(int kind, int index) {
+    const int k = kind == 0 ? 0 : kind == 1 ? 1 : 2;
+    return kChunkPrefix[k] + std::to_string(index + 1) + ".tmx";
+}
+
+ChunkContents LayerMap::readContents(const eng::tmx::Map& map) {
+    ChunkContents out;
+    out.width = static_cast<float>(map.width) * static_cast<float>(map.tileWidth);
+    out.height = static_cast<float>(map.height) * static_cast<float>(map.tileHeight);
+    out.tileLayers = static_cast<int>(map.layers.size());
+    for (std::size_t l = kFirstObjectLayer; l < map.layers.size(); ++l) {
+        const eng::tmx::Layer& layer = map.layers[l];
+        if (layer.width != map.width || layer.height != map.height) continue;  // the reader ensures it
+        for (int x = 0; x < map.width; ++x) {
+            for (int y = 0; y < map.height; ++y) {
+                const std::uint32_t gid = layer.gidAt(x, y) & eng::tmx::kGidMask;
+                if (gid == 0) continue;
+                auto skip = [&](std::string reason) { out.skipped.push_back({layer.name, x, y, std::move(reason)}); };
+                const eng::tmx::Properties* props = map.propertiesOf(gid);
+                if (!props || props->empty()) {
+                    skip("tile " + std::to_string(gid) + " has no properties");
+                    continue;
+                }
+                const int kind = kindOf(propertyText(*props, "type"));
+                if (kind != OBJ_FRUIT && kind != OBJ_BARRIER) {
+                    skip(std::string("kind ") + OBJ_TYPE_NAMES[kind] + " places nothing");
+                    continue;
+                }
+                const std::string& classText = propertyText(*props, "class");
+                std::optional<int> typeClass = leadingInt(classText);
+                if (!typeClass) {
+                    skip("\"class\" \"" + classText + "\" is not a number");
+                    continue;
+                }
+                ChunkRecord r;
+                r.PX = static_cast<float>(x) * static_cast<float>(map.tileWidth);
+                r.PY = out.height - static_cast<float>(y) * static_cast<float>(map.tileHeight);
+                r.type = kind;
+                r.typeClass = *typeClass;
+                r.imgName = propertyText(*props, "imgname");
+                out.records.push_back(std::move(r));
+            }
+        }
+    }
+    return out;
+}
+
+std::string LayerMap::problemLine(const ChunkContents& contents) {
+    if (contents.tileLayers <= kFirstObjectLayer)
+        return "has " + std::to_string(contents.tileLayers) +
+               " visible tile layers; objects are read from the third on, so it places nothing";
+    if (contents.skipped.empty()) return {};
+    const ChunkSkip& first = contents.skipped.front();
+    std::string line = contents.skipped.size() == 1
+                           ? "skipped 1 object tile: "
+                           : "skipped " + std::to_string(contents.skipped.size()) + " object tiles, the first: ";
+    line += "layer \"" + first.layer + "\", cell (" + std::to_string(first.x) + ", " + std::to_string(first.y) +
+            "): " + first.reason;
+    return line;
+}
+
+std::optional<ChunkContents> LayerMap::loadContents(const std::string& assetPath) {
+    std::optional<eng::tmx::Map> map = eng::tmx::loadMap(assetPath);
+    if (!map) return std::nullopt;
+    ChunkContents contents = readContents(*map);
+    const std::string problem = problemLine(contents);
+    if (!problem.empty()) eng::log::problem(assetPath, problem);
+    return contents;
+}
+
+LayerMap* LayerMap::create(int kind, int index) {
+    return eng::createWith<LayerMap>(kind, index);
+}
+
+bool LayerMap::init(int kind, int index) {
+    if (!eng::Layer::init()) return false;
+    return initMap(kind, index);
+}
+
+bool LayerMap::initMap(int kind, int index) {
+    std::optional<ChunkContents> contents = loadContents(fileName(kind, index));
+    if (!contents) return false;
+    pixelSize = eng::Size(contents->width, contents->height);
+    records.clear();
+    for (const ChunkRecord& r : contents->records) {
+        ObjType* record = ObjType::create();
+        record->setPX(r.PX);
+        record->setPY(r.PY);
+        record->setType(static_cast<OBJ_TYPE>(r.type));
+        record->setTypeClass(r.typeClass);
+        record->setImgName(r.imgName);
+        records.pushBack(record);
+    }
+    return true;
+}
