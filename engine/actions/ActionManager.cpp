@@ -15,8 +15,10 @@ void ActionManager::addAction(Action* action, Node* target) {
                                [&](const Entry& e) { return !e.removed && e.action == action; });
     assert(!running && "addAction: the action is already running");
     if (running) return;
-    // It starts on its first step, so that it starts from where the node is by then.
-    entries_.push_back({target, action, false, false});
+    // It starts now, from where the node is now (a move computes its path here), and takes its
+    // first step in the next frame's action pass.
+    entries_.push_back({target, action, false, true});
+    action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {

@@ -80,7 +80,9 @@ TEST_F(GameRunTest, PickupOutcomes) {
         EXPECT_EQ(lastOutcome(), c.outcome) << c.what;
         EXPECT_EQ(run->getCurMoneyNum(), c.coins) << c.what;
         EXPECT_EQ(hero->getState() == 4, c.dies) << c.what;
-        if (std::string(c.outcome) == "shield") EXPECT_FALSE(run->judgePropSkillTime(5)) << c.what;
+        if (std::string(c.outcome) == "shield") {
+            EXPECT_FALSE(run->judgePropSkillTime(5)) << c.what;
+        }
         TearDown();
     }
 }
@@ -143,9 +145,9 @@ TEST_F(GameRunTest, ComboBonusCountsAsAHit) {
     EXPECT_EQ(events("effect")[0]["name"], "combo");
     // Under double coins the bonus is 20.
     run->setPropTime(1);
-    for (int i = 0; i < 8; ++i) run->addMoney(2);
-    EXPECT_EQ(run->getComboCount(), 20);
-    EXPECT_EQ(run->getCurMoneyNum(), 30 + 8 * 4 + 20);
+    for (int i = 0; i < 9; ++i) run->addMoney(2);
+    EXPECT_EQ(run->getComboCount(), 21);
+    EXPECT_EQ(run->getCurMoneyNum(), 30 + 9 * 4 + 20);
 }
 
 TEST_F(GameRunTest, ComboBreaksAfterOneSecond) {
