@@ -1,8 +1,7 @@
-#include <cstdio>
-
 #include "engine/audio/AudioEngine.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/course/ChunkDump.h"
 #include "game/toolkit/Audio.h"
 #include "platform/common/Host.h"
 #include "platform/common/TestCard.h"
@@ -20,9 +19,6 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     return std::make_unique<AppDelegate>(first);
 }
 
-int dumpChunk(const std::string& path) {
-    std::fprintf(stderr, "bamboo-climb: %s: chunk files are not readable in this build\n", path.c_str());
-    return 1;
-}
+int dumpChunk(const std::string& path) { return dumpChunkFile(path); }
 
 }  // namespace host

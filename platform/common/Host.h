@@ -38,6 +38,8 @@ void setAssetRoots(const Options& options, const char* argv0);
 int runHost(const Options& options, Backend& backend);
 
 std::unique_ptr<Backend> createHeadlessBackend();
+// Sets every pixel's alpha of an RGBA32 surface to opaque.
+void makeOpaque(SDL_Surface* shot);
 // Null (with a message on stderr) when no window can be opened.
 std::unique_ptr<Backend> createDesktopBackend();
 

@@ -7,6 +7,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/LabelTTF.h"
 
 namespace host {
 
@@ -82,6 +83,10 @@ public:
                                                    eng::MoveBy::create(1.5f, {0, -180}), eng::MoveBy::create(0.5f, {-400, 0})}));
         scene->addChild(climber, 5);
 
+        if (auto* title = eng::LabelTTF::create("Bamboo Climb - engine card", "Arial", 30)) {
+            title->setPosition(270, 880);
+            scene->addChild(title, 10);
+        }
         d.runWithScene(scene);
         return true;
     }

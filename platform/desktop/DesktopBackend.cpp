@@ -113,6 +113,7 @@ public:
             SDL_FreeSurface(shot);
             shot = nullptr;
         }
+        if (shot) makeOpaque(shot);
         return shot;
     }
 

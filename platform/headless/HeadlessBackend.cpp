@@ -4,6 +4,14 @@
 
 namespace host {
 
+// A screen has no alpha: what blending left in the alpha channel is not part of the picture.
+void makeOpaque(SDL_Surface* shot) {
+    for (int y = 0; y < shot->h; ++y) {
+        auto* row = static_cast<Uint8*>(shot->pixels) + y * shot->pitch;
+        for (int x = 0; x < shot->w; ++x) row[x * 4 + 3] = 255;
+    }
+}
+
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
@@ -30,6 +38,7 @@ public:
             SDL_FreeSurface(shot);
             return nullptr;
         }
+        makeOpaque(shot);
         return shot;
     }
     void present() override { SDL_RenderPresent(renderer_); }

@@ -3,7 +3,7 @@
 
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
-#include "tests/engine/render/Canvas.h"
+#include "tests/support/Canvas.h"
 
 namespace {
 

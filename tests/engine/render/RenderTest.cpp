@@ -7,7 +7,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "tests/engine/render/Canvas.h"
+#include "tests/support/Canvas.h"
 
 using namespace eng;
 using test::kBlack;

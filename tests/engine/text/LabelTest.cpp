@@ -7,7 +7,7 @@
 #include "engine/text/LabelAtlas.h"
 #include "engine/text/LabelBMFont.h"
 #include "engine/text/LabelTTF.h"
-#include "tests/engine/render/Canvas.h"
+#include "tests/support/Canvas.h"
 
 using namespace eng;
 using test::kBlack;

@@ -3,7 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
-#include "tests/engine/render/Canvas.h"
+#include "tests/support/Canvas.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {
