@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = host::parseOptions(args, error);
     if (!options) {
-        std::fprintf(stderr, "bamboo-climb: %s\n%s", error.c_str(), host::usage());
+        std::fprintf(stderr, "bamboo-climb: %s (see --help)\n", error.c_str());
         return 2;
     }
     if (options->help) {

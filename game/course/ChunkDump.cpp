@@ -46,11 +46,13 @@ std::optional<eng::tmx::Map> loadLocalMap(const std::filesystem::path& path) {
         return std::nullopt;
     }
     const std::filesystem::path folder = path.parent_path();
-    return eng::tmx::parseMap(*text, path.string(), [&folder](const std::string& source) -> std::optional<std::string> {
-        if (source.empty() || std::filesystem::path(source).is_absolute()) return std::nullopt;
-        std::string ignored;
-        return readLocalFile(folder / source, ignored);
-    });
+    return eng::tmx::parseMap(*text, path.string(),
+                              [&folder](const std::string& source) -> std::optional<std::string> {
+                                  if (source.empty() || std::filesystem::path(source).is_absolute())
+                                      return std::nullopt;
+                                  std::string ignored;
+                                  return readLocalFile(folder / source, ignored);
+                              });
 }
 
 }  // namespace
@@ -65,7 +67,8 @@ int dumpChunkFile(const std::string& assetOrFilePath) {
     std::optional<eng::tmx::Map> map;
     if (onDisk) {
         map = loadLocalMap(assetOrFilePath);
-    } else if (eng::FileSystem::isSafeRelative(assetOrFilePath) && eng::FileSystem::get().exists(assetOrFilePath)) {
+    } else if (eng::FileSystem::isSafeRelative(assetOrFilePath) &&
+               eng::FileSystem::get().exists(assetOrFilePath)) {
         map = eng::tmx::loadMap(assetOrFilePath);
     } else {
         eng::log::problem(assetOrFilePath, "not found, neither as a file nor in the asset folders");
@@ -82,9 +85,13 @@ int dumpChunkFile(const std::string& assetOrFilePath) {
     out["height"] = contents.height;
     out["records"] = nlohmann::ordered_json::array();
     for (const ChunkRecord& r : contents.records)
-        out["records"].push_back(
-            {{"PX", r.PX}, {"PY", r.PY}, {"type", r.type}, {"typeClass", r.typeClass}, {"imgName", r.imgName}});
-    const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        out["records"].push_back({{"PX", r.PX},
+                                  {"PY", r.PY},
+                                  {"type", r.type},
+                                  {"typeClass", r.typeClass},
+                                  {"imgName", r.imgName}});
+    const std::string text =
+        out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     return 0;

@@ -26,7 +26,9 @@ int kindOf(const std::string& text) {
 // allowed, anything after the digits ignored. Nullopt when there is no number or it does not fit.
 std::optional<int> leadingInt(const std::string& text) {
     std::size_t i = 0;
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
     while (i < text.size() && space(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -60,7 +62,9 @@ ChunkContents LayerMap::readContents(const eng::tmx::Map& map) {
             for (int y = 0; y < map.height; ++y) {
                 const std::uint32_t gid = layer.gidAt(x, y) & eng::tmx::kGidMask;
                 if (gid == 0) continue;
-                auto skip = [&](std::string reason) { out.skipped.push_back({layer.name, x, y, std::move(reason)}); };
+                auto skip = [&](std::string reason) {
+                    out.skipped.push_back({layer.name, x, y, std::move(reason)});
+                };
                 const eng::tmx::Properties* props = map.propertiesOf(gid);
                 if (!props || props->empty()) {
                     skip("tile " + std::to_string(gid) + " has no properties");
@@ -96,11 +100,11 @@ std::string LayerMap::problemLine(const ChunkContents& contents) {
                " visible tile layers; objects are read from the third on, so it places nothing";
     if (contents.skipped.empty()) return {};
     const ChunkSkip& first = contents.skipped.front();
-    std::string line = contents.skipped.size() == 1
-                           ? "skipped 1 object tile: "
-                           : "skipped " + std::to_string(contents.skipped.size()) + " object tiles, the first: ";
-    line += "layer \"" + first.layer + "\", cell (" + std::to_string(first.x) + ", " + std::to_string(first.y) +
-            "): " + first.reason;
+    std::string line = contents.skipped.size() == 1 ? "skipped 1 object tile: "
+                                                    : "skipped " + std::to_string(contents.skipped.size()) +
+                                                          " object tiles, the first: ";
+    line += "layer \"" + first.layer + "\", cell (" + std::to_string(first.x) + ", " +
+            std::to_string(first.y) + "): " + first.reason;
     return line;
 }
 

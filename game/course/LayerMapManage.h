@@ -26,7 +26,7 @@ class Sprite;
 
 class LayerMapManage : public eng::Layer {
 public:
-    static constexpr int kKinds = 3;          // a, b, c
+    static constexpr int kKinds = 3;           // a, b, c
     static constexpr int kChunksPerKind = 10;  // files 1..10
     static constexpr float kBandHeight = 480;
     static constexpr float kScreenHeight = 960;
@@ -71,7 +71,9 @@ public:
     // The level last announced, minus one.
     int getLevelCounter() const { return levelCounter; }
     // The bamboo pair used for segments n with n mod 3 = i (either may be null without the image).
-    std::pair<eng::Sprite*, eng::Sprite*> getBambooPair(int i) const { return bamboo[static_cast<std::size_t>(i % 3)]; }
+    std::pair<eng::Sprite*, eng::Sprite*> getBambooPair(int i) const {
+        return bamboo[static_cast<std::size_t>(i % 3)];
+    }
 
     LayerMapManage() = default;
 

@@ -110,7 +110,7 @@ int runHost(const Options& options, Backend& backend) {
         }
         script = std::move(*parsed);
     }
-    if (!options.trace.empty() && !eng::Trace::get().open(options.trace)) return 2;
+    if (!options.trace.empty() && !eng::Trace::get().open(options.trace)) return 1;
     eng::sys::setVirtualClock(options.clock);
 
     std::multimap<std::int64_t, std::string> shots, dumps;

@@ -37,14 +37,14 @@ TEST_F(ChunkReaderTest, RecordsInReadingOrderWithKindsAndClasses) {
     spec.height = 3;
     spec.tileW = spec.tileH = 10;
     spec.tiles = {
-        tile("0", "2", "coin"),        // 1
-        tile("1", "3", "spike"),       // 2
-        tile("OBJ_PROP", "1"),         // 3: a kind that places nothing
-        tile("2", "7"),                // 4: not a kind name, so a pickup
-        tile("zzz", " -4x"),           // 5: "%d" reads -4
-        {},                            // 6: no properties
-        tile("1", "abc"),              // 7: class is not a number
-        tile("OBJ_ENEMY", "1"),        // 8: a kind that places nothing
+        tile("0", "2", "coin"),                    // 1
+        tile("1", "3", "spike"),                   // 2
+        tile("OBJ_PROP", "1"),                     // 3: a kind that places nothing
+        tile("2", "7"),                            // 4: not a kind name, so a pickup
+        tile("zzz", " -4x"),                       // 5: "%d" reads -4
+        {},                                        // 6: no properties
+        tile("1", "abc"),                          // 7: class is not a number
+        tile("OBJ_ENEMY", "1"),                    // 8: a kind that places nothing
         {{"type", "0"}, {"imgname", "no class"}},  // 9
     };
     // clang-format off
@@ -60,7 +60,8 @@ TEST_F(ChunkReaderTest, RecordsInReadingOrderWithKindsAndClasses) {
     EXPECT_EQ(chunk->getPixelSize(), eng::Size(40, 30));
 
     const Expected expected[] = {
-        {0, 30, 0, 2, "coin"}, {0, 10, 0, -4, ""}, {10, 20, 0, 7, ""}, {30, 30, 1, 3, "spike"}, {30, 10, 0, 2, "coin"},
+        {0, 30, 0, 2, "coin"},   {0, 10, 0, -4, ""},     {10, 20, 0, 7, ""},
+        {30, 30, 1, 3, "spike"}, {30, 10, 0, 2, "coin"},
     };
     ASSERT_EQ(chunk->getRecords().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -131,7 +132,10 @@ TEST_F(ChunkReaderTest, SizeAndCornerOfOneTile) {
 
 TEST_F(ChunkReaderTest, FileNames) {
     const std::pair<std::pair<int, int>, const char*> cases[] = {
-        {{0, 0}, "map/a1.tmx"}, {{1, 9}, "map/b10.tmx"}, {{2, 4}, "map/c5.tmx"}, {{7, 0}, "map/c1.tmx"},
+        {{0, 0}, "map/a1.tmx"},
+        {{1, 9}, "map/b10.tmx"},
+        {{2, 4}, "map/c5.tmx"},
+        {{7, 0}, "map/c1.tmx"},
     };
     for (const auto& [args, name] : cases) EXPECT_EQ(LayerMap::fileName(args.first, args.second), name);
 }
@@ -154,7 +158,8 @@ TEST_F(ChunkReaderTest, MissingOrBrokenFileGivesNoChunkAndOneLine) {
 }
 
 TEST_F(ChunkReaderTest, TheGameChunksReadCleanly) {
-    if (!std::filesystem::exists(test::sourceDir() / "assets/map/c10.tmx")) GTEST_SKIP() << "no course chunks yet";
+    if (!std::filesystem::exists(test::sourceDir() / "assets/map/c10.tmx"))
+        GTEST_SKIP() << "no course chunks yet";
     eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
     for (int kind = 0; kind < 3; ++kind) {
         for (int i = 0; i < 10; ++i) {
@@ -178,7 +183,8 @@ TEST_F(ChunkReaderTest, TheGameChunksReadCleanly) {
 }
 
 TEST_F(ChunkReaderTest, CreatObjMakesPickupsAndObstaclesOnly) {
-    const std::pair<OBJ_TYPE, int> cases[] = {{OBJ_FRUIT, 9}, {OBJ_BARRIER, 3}, {OBJ_ENEMY, 1}, {OBJ_PROP, 1}, {OBJ_OTHER, 1}};
+    const std::pair<OBJ_TYPE, int> cases[] = {
+        {OBJ_FRUIT, 9}, {OBJ_BARRIER, 3}, {OBJ_ENEMY, 1}, {OBJ_PROP, 1}, {OBJ_OTHER, 1}};
     for (const auto& [type, cls] : cases) {
         SCOPED_TRACE(type);
         ObjType* record = ObjType::create();
@@ -197,7 +203,7 @@ TEST_F(ChunkReaderTest, CreatObjMakesPickupsAndObstaclesOnly) {
             EXPECT_EQ(obj, nullptr);
         }
         EXPECT_EQ(obj ? obj->getPosition() : eng::Vec2(), eng::Vec2());  // not placed
-        EXPECT_EQ(obj ? obj->getParent() : nullptr, nullptr);           // not added
+        EXPECT_EQ(obj ? obj->getParent() : nullptr, nullptr);            // not added
     }
     EXPECT_EQ(FoundObj::creatObj(nullptr), nullptr);
 }

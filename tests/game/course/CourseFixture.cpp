@@ -8,13 +8,13 @@ std::string chunkXml(const ChunkSpec& spec) {
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << spec.width
-        << "\" height=\"" << spec.height << "\" tilewidth=\"" << spec.tileW << "\" tileheight=\"" << spec.tileH
-        << "\" infinite=\"0\">\n";
+        << "\" height=\"" << spec.height << "\" tilewidth=\"" << spec.tileW << "\" tileheight=\""
+        << spec.tileH << "\" infinite=\"0\">\n";
     const std::size_t count = spec.tiles.empty() ? 1 : spec.tiles.size();
     out << " <tileset firstgid=\"1\" name=\"objects\" tilewidth=\"" << spec.tileW << "\" tileheight=\""
         << spec.tileH << "\" tilecount=\"" << count << "\" columns=\"" << count << "\">\n"
-        << "  <image source=\"objects.png\" width=\"" << spec.tileW * static_cast<int>(count) << "\" height=\""
-        << spec.tileH << "\"/>\n";
+        << "  <image source=\"objects.png\" width=\"" << spec.tileW * static_cast<int>(count)
+        << "\" height=\"" << spec.tileH << "\"/>\n";
     for (std::size_t i = 0; i < spec.tiles.size(); ++i) {
         if (spec.tiles[i].empty()) continue;
         out << "  <tile id=\"" << i << "\">\n   <properties>\n";
@@ -24,8 +24,8 @@ std::string chunkXml(const ChunkSpec& spec) {
     }
     out << " </tileset>\n";
     for (std::size_t l = 0; l < spec.layers.size(); ++l) {
-        out << " <layer id=\"" << l + 1 << "\" name=\"layer" << l << "\" width=\"" << spec.width << "\" height=\""
-            << spec.height << "\">\n  <data encoding=\"csv\">\n";
+        out << " <layer id=\"" << l + 1 << "\" name=\"layer" << l << "\" width=\"" << spec.width
+            << "\" height=\"" << spec.height << "\">\n  <data encoding=\"csv\">\n";
         const auto& cells = spec.layers[l];
         for (std::size_t i = 0; i < cells.size(); ++i) out << cells[i] << (i + 1 < cells.size() ? "," : "\n");
         out << "</data>\n </layer>\n";

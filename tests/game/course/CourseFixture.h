@@ -14,9 +14,9 @@ namespace coursetest {
 using Props = std::map<std::string, std::string>;
 
 struct ChunkSpec {
-    int width = 3, height = 2;       // tiles
-    int tileW = 54, tileH = 48;      // points
-    std::vector<Props> tiles;        // tile id i has gid i + 1; empty Props: a tile without properties
+    int width = 3, height = 2;   // tiles
+    int tileW = 54, tileH = 48;  // points
+    std::vector<Props> tiles;    // tile id i has gid i + 1; empty Props: a tile without properties
     std::vector<std::vector<std::uint32_t>> layers;  // per tile layer, cells row-major from the top row
 };
 

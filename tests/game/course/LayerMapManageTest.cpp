@@ -33,15 +33,17 @@ protected:
         for (int kind = 0; kind < 3; ++kind) {
             for (int i = 0; i < 10; ++i) {
                 const std::string name = std::string(1, letters[kind]) + std::to_string(i + 1);
-                coursetest::ChunkSpec spec = kind == 0 && i == 0 ? coursetest::screenChunk({{1, 0, 1}, {10, 23, 2}, {20, 4, 1}})
-                                                                 : coursetest::screenChunk({{2, 12, 1}, {5, 6, 2}});
+                coursetest::ChunkSpec spec =
+                    kind == 0 && i == 0 ? coursetest::screenChunk({{1, 0, 1}, {10, 23, 2}, {20, 4, 1}})
+                                        : coursetest::screenChunk({{2, 12, 1}, {5, 6, 2}});
                 for (auto& t : spec.tiles) t["imgname"] = name;
                 assets.write("map/" + name + ".tmx", coursetest::chunkXml(spec));
             }
         }
         test::writePng(assets / "bg/m1.png", kBambooW, 40, 0x00ff00ffu);
         for (const char* img : {"zd01", "zd23", "zd45"})
-            test::writePng(assets / ("zhudang/" + std::string(img) + ".png"), kBarrierW, kBarrierH, 0x884400ffu);
+            test::writePng(assets / ("zhudang/" + std::string(img) + ".png"), kBarrierW, kBarrierH,
+                           0x884400ffu);
 
         GlobalsData::_curLevel = 5;  // left over from an earlier run
         parent = eng::Node::create();
@@ -68,7 +70,8 @@ protected:
     std::vector<eng::Node*> objects() const {
         std::vector<eng::Node*> out;
         for (eng::Node* n : course->getChildren())
-            if (n->getTag() == LayerMapManage::kFruitTag || n->getTag() == LayerMapManage::kBarrierTag) out.push_back(n);
+            if (n->getTag() == LayerMapManage::kFruitTag || n->getTag() == LayerMapManage::kBarrierTag)
+                out.push_back(n);
         return out;
     }
 
@@ -83,7 +86,8 @@ TEST_F(CourseTest, StartsWithChunkA1AboveAnEmptyStart) {
     for (int kind = 0; kind < 3; ++kind)
         for (int i = 0; i < 10; ++i) EXPECT_NE(course->getChunk(kind, i), nullptr);
     // (The stand-in hero has no armature and the fixture no sounds; the course itself is clean.)
-    for (const std::string& p : problems) EXPECT_TRUE(p.find("map/") == p.npos && p.find("bg/") == p.npos) << p;
+    for (const std::string& p : problems)
+        EXPECT_TRUE(p.find("map/") == p.npos && p.find("bg/") == p.npos) << p;
 
     const auto chunks = events("chunk");
     ASSERT_EQ(chunks.size(), 1u);
@@ -125,7 +129,8 @@ TEST_F(CourseTest, StartsWithChunkA1AboveAnEmptyStart) {
 
 TEST_F(CourseTest, FirstBandsAtTheStart) {
     // Eye height 100: bands 0, 1 and 2 in the first three frames, band 3 once the eye reaches 480.
-    const std::pair<float, int> steps[] = {{100, 1}, {100, 2}, {100, 3}, {100, 3}, {479, 3}, {480, 4}, {480, 4}};
+    const std::pair<float, int> steps[] = {{100, 1}, {100, 2}, {100, 3}, {100, 3},
+                                           {479, 3}, {480, 4}, {480, 4}};
     for (const auto& [eye, nextBand] : steps) {
         frameAt(eye);
         EXPECT_EQ(course->getNextBand(), nextBand) << eye;
@@ -197,7 +202,8 @@ TEST_F(CourseTest, LongClimbKeepsTheBookkeeping) {
         ASSERT_EQ(bands[b]["band"], band);
         // At most one band a frame: the first bands wait their turn.
         const std::int64_t due = firstFrameWith(480.0f * band - 960);
-        EXPECT_EQ(bands[b]["frame"], b == 0 ? due : std::max(due, bands[b - 1]["frame"].get<std::int64_t>() + 1));
+        EXPECT_EQ(bands[b]["frame"],
+                  b == 0 ? due : std::max(due, bands[b - 1]["frame"].get<std::int64_t>() + 1));
         created[band] = bands[b]["created"].get<int>();
         EXPECT_EQ(created[band], expectedPerBand[band]);
         EXPECT_EQ(bands[b]["removed"], band >= 3 ? created[band - 3] : 0);
@@ -233,11 +239,11 @@ TEST_F(CourseTest, KindByDrawAndStage) {
         int kind;
     };
     const Case cases[] = {
-        {0, 0, 0},  {0, 89, 0}, {0, 90, 1},  {0, 99, 1},  {8, 19, 0},  {8, 20, 1},   {8, 99, 1},
-        {9, 89, 1}, {9, 90, 2}, {15, 9, 0},  {15, 19, 1}, {15, 20, 2}, {16, 0, 1},   {16, 10, 2},
-        {17, 0, 2}, {17, 99, 2},
+        {0, 0, 0},  {0, 89, 0}, {0, 90, 1},  {0, 99, 1},  {8, 19, 0}, {8, 20, 1},  {8, 99, 1}, {9, 89, 1},
+        {9, 90, 2}, {15, 9, 0}, {15, 19, 1}, {15, 20, 2}, {16, 0, 1}, {16, 10, 2}, {17, 0, 2}, {17, 99, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(LayerMapManage::chooseKind(c.level, c.r), c.kind) << c.level << " " << c.r;
+    for (const Case& c : cases)
+        EXPECT_EQ(LayerMapManage::chooseKind(c.level, c.r), c.kind) << c.level << " " << c.r;
 }
 
 TEST_F(CourseTest, SharesPerStageFromTheSeededGenerator) {
@@ -286,10 +292,10 @@ TEST_F(CourseTest, StageAdvance) {
         int level, counter;
     };
     const Step steps[] = {
-        {-1, 19200, 0, 0},      {-1, 19201, 1, 1},      {-1, 1e9f, 2, 2},       // one step per call
-        {16, 326400, 16, 2},    {-1, 326401, 17, 17},   {-1, 345599, 17, 17},   // stage 17: level 18
-        {-1, 345600, 17, 18},   {-1, 345600, 17, 18},   {-1, 364799, 17, 18},   // 19 at 345600
-        {-1, 364800, 17, 19},   {-1, 1e9f, 17, 20},     {-1, 1e9f, 17, 21},     // then one per call
+        {-1, 19200, 0, 0},    {-1, 19201, 1, 1},    {-1, 1e9f, 2, 2},      // one step per call
+        {16, 326400, 16, 2},  {-1, 326401, 17, 17}, {-1, 345599, 17, 17},  // stage 17: level 18
+        {-1, 345600, 17, 18}, {-1, 345600, 17, 18}, {-1, 364799, 17, 18},  // 19 at 345600
+        {-1, 364800, 17, 19}, {-1, 1e9f, 17, 20},   {-1, 1e9f, 17, 21},    // then one per call
     };
     for (const Step& s : steps) {
         if (s.setLevel >= 0) GlobalsData::_curLevel = s.setLevel;
@@ -317,7 +323,8 @@ TEST_F(CourseTest, RemovingABandBelowTheCourseDoesNothing) {
 using CourseInARun = test::EngineTest;
 
 TEST_F(CourseInARun, AnnouncesLevelsAndRestartsAtStageZero) {
-    if (!std::filesystem::exists(test::sourceDir() / "assets/map/c10.tmx")) GTEST_SKIP() << "no course chunks yet";
+    if (!std::filesystem::exists(test::sourceDir() / "assets/map/c10.tmx"))
+        GTEST_SKIP() << "no course chunks yet";
     eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);

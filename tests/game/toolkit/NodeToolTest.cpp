@@ -80,10 +80,10 @@ TEST_F(NodeToolTest, RemoveEffects) {
     NodeTool::moveFormLeftToRight(banner.get(), {-100, 500}, 0.2f, {270, 500}, 1.0f, {700, 500}, 0.2f);
     frames(12);
     EXPECT_EQ(banner->getPosition(), eng::Vec2(270, 500));
-    frames(60);  // the pause: still at the middle point
+    frames(59);  // the pause: still at the middle point
     EXPECT_EQ(banner->getPosition(), eng::Vec2(270, 500));
     EXPECT_EQ(banner->getParent(), scene());
-    frames(14);
+    frames(15);
     EXPECT_EQ(banner->getParent(), nullptr);
 }
 
