@@ -19,6 +19,8 @@ constexpr float kEndlessStart = 340 * LayerMapManage::kScreenHeight;
 constexpr float kEndlessLevelHeight = 20 * LayerMapManage::kScreenHeight;
 // A chunk is stacked once no more than this much stacked course is left above the eye height.
 constexpr float kStackAhead = 1440;
+// A bamboo segment is put in place this far above the eye height, 480 points before it shows.
+constexpr float kBambooAhead = 1440;
 constexpr const char* kBambooImage = "bg/m1.png";
 
 const std::int32_t* stageRow(int level) {
@@ -162,7 +164,7 @@ void LayerMapManage::LoadBamboo() {
 
 void LayerMapManage::changeBanboo(int segment) {
     const eng::Size visible = eng::Director::get().getVisibleSize();
-    auto [left, right] = getBambooPair(((segment % 3) + 3) % 3);
+    auto [left, right] = getBambooPair(segment);
     const float y = kScreenHeight * static_cast<float>(segment) + visible.height / 2;
     if (left) {
         left->setPosition(left->getContentSize().width / 2, y);
@@ -197,7 +199,7 @@ void LayerMapManage::update(float /*dt*/) {
                        {{"band", band}, {"created", getLive(band).size() - before}, {"removed", removed}});
     }
 
-    const float t = (eye + kStackAhead) / kScreenHeight;
+    const float t = (eye + kBambooAhead) / kScreenHeight;
     if (t > static_cast<float>(bambooSegment)) {
         bambooSegment = static_cast<int>(t);
         changeBanboo(bambooSegment);

@@ -72,7 +72,7 @@ public:
     int getLevelCounter() const { return levelCounter; }
     // The bamboo pair used for segments n with n mod 3 = i (either may be null without the image).
     std::pair<eng::Sprite*, eng::Sprite*> getBambooPair(int i) const {
-        return bamboo[static_cast<std::size_t>(i % 3)];
+        return bamboo[static_cast<std::size_t>((i % 3 + 3) % 3)];
     }
 
     LayerMapManage() = default;

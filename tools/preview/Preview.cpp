@@ -7,6 +7,7 @@
 
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -50,6 +51,8 @@ constexpr const char* kObstacleArmature = "zhudang";
 // The game draws the hero at half the size of its export.
 constexpr const char* kHeroArmature = "renzhe";
 constexpr float kHeroScale = 0.5f;
+// The hero's skill overlays (fire; shield back and front), hidden until a skill is on.
+constexpr const char* kHeroOverlays[] = {"Layer5", "Layer6", "Layer7"};
 
 const eng::Vec2 kCentre{kWidth / 2.0f, kHeight / 2.0f};
 
@@ -58,7 +61,8 @@ std::optional<int> wholeNumber(std::string_view text, int max) {
     int value = 0;
     if (text.empty()) return std::nullopt;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max)
+        return std::nullopt;
     return value;
 }
 
@@ -98,7 +102,7 @@ std::optional<std::vector<ExportFiles>> gameExports(std::string& error, std::vec
 
 // Captures the engine's diagnostics for as long as it lives.
 class Capture {
-  public:
+public:
     Capture() { eng::log::setCapture(&lines); }
     ~Capture() { eng::log::setCapture(nullptr); }
     Capture(const Capture&) = delete;
@@ -128,6 +132,17 @@ void playFromStart(eng::Armature* armature, int index) {
     animation->resume();
 }
 
+// Scene files leave the first movement to the game's code (the menu starts its intro so); the
+// preview starts movement 0 of every armature the file did not start.
+void startIdleArmatures(eng::Node* node) {
+    if (auto* a = dynamic_cast<eng::Armature*>(node)) {
+        if (a->getAnimation()->getCurrentMovementIndex() < 0 && a->getAnimation()->getMovementCount() > 0)
+            playFromStart(a, 0);
+        return;
+    }
+    for (eng::Node* child : node->getChildren()) startIdleArmatures(child);
+}
+
 bool hasMovement(const std::string& armature, int index) {
     const auto* data = eng::ArmatureDataManager::get().getArmatureData(armature);
     return data && index >= 0 && index < data->animation().getMovementCount();
@@ -142,7 +157,7 @@ eng::Node* box(eng::Size size, eng::Color4B color) {
 }
 
 class Builder {
-  public:
+public:
     explicit Builder(std::vector<std::string>& lines) : lines_(lines) {}
 
     // The node for one item, or null with `problem` set.
@@ -159,7 +174,7 @@ class Builder {
         return fail(problem, "not an item (layout:, scene:, armature:, chunk: or image: and a path)");
     }
 
-  private:
+private:
     eng::Node* fail(std::string& problem, const std::string& what) {
         problem = lines_.empty() ? what : lines_.front();
         return nullptr;
@@ -179,6 +194,7 @@ class Builder {
     eng::Node* scene(const std::string& path, std::string& problem) {
         eng::Node* root = eng::ui::loadSceneFile(path);
         if (!root) return fail(problem, "the scene file cannot be built");
+        startIdleArmatures(root);
         return root;
     }
 
@@ -196,8 +212,8 @@ class Builder {
         return true;
     }
 
-    eng::Node* armature(const std::string& spec, std::string& problem) {
-        auto [body, frame] = splitAt(spec);
+    eng::Node* armature(const std::string& text, std::string& problem) {
+        auto [body, frame] = splitAt(text);
         const auto hash = body.find('#');
         if (hash == std::string::npos || hash == 0 || hash + 1 == body.size())
             return fail(problem, "write armature:NAME#MOVEMENT or armature:NAME#MOVEMENT@FRAME");
@@ -210,27 +226,32 @@ class Builder {
         if (index < 0) {
             auto n = wholeNumber(movement, 1 << 20);
             if (!n || *n >= animation.getMovementCount())
-                return fail(problem, "armature \"" + name + "\" has no movement \"" + movement + "\" (it has " +
-                                         std::to_string(animation.getMovementCount()) + ")");
+                return fail(problem, "armature \"" + name + "\" has no movement \"" + movement +
+                                         "\" (it has " + std::to_string(animation.getMovementCount()) + ")");
             index = *n;
         }
         const int duration = animation.getMovement(index)->duration();
         if (frame && *frame > duration)
-            return fail(problem, "frame " + std::to_string(*frame) + " is past the end of movement \"" + movement +
-                                     "\" (" + std::to_string(duration) + " frames)");
+            return fail(problem, "frame " + std::to_string(*frame) + " is past the end of movement \"" +
+                                     movement + "\" (" + std::to_string(duration) + " frames)");
         eng::Armature* node = eng::Armature::create(name);
         if (!node) return fail(problem, "the armature cannot be built");
         playFromStart(node, index);
         if (frame) node->getAnimation()->gotoAndPause(*frame);
         node->setPosition(kCentre);
-        if (name == kHeroArmature) node->setScale(kHeroScale);
+        if (name == kHeroArmature) {
+            node->setScale(kHeroScale);
+            for (const char* bone : kHeroOverlays)
+                if (eng::Bone* b = node->getBone(bone))
+                    if (eng::Node* display = b->getDisplayRenderNode()) display->setVisible(false);
+        }
         return node;
     }
 
     // The course as the game lays it out: backdrop, the bamboo walls each screen high, then the
     // objects (pickups centred on their point, obstacles with their bottom-left corner on it).
-    eng::Node* chunk(const std::string& spec, std::string& problem) {
-        auto [path, from] = splitAt(spec);
+    eng::Node* chunk(const std::string& text, std::string& problem) {
+        auto [path, from] = splitAt(text);
         if (!ensureExports(problem)) return nullptr;
         auto contents = LayerMap::loadContents(path);
         if (!contents || !lines_.empty()) return fail(problem, "the chunk cannot be read");
@@ -345,7 +366,8 @@ std::optional<Request> parseArgs(const std::vector<std::string>& args, std::stri
             if (!v) return std::nullopt;
             auto n = wholeNumber(*v, kMaxFrames);
             if (!n || *n < 1) {
-                error = "--frames: \"" + *v + "\" is not a frame count (1.." + std::to_string(kMaxFrames) + ")";
+                error =
+                    "--frames: \"" + *v + "\" is not a frame count (1.." + std::to_string(kMaxFrames) + ")";
                 return std::nullopt;
             }
             r.frames = *n;
@@ -396,13 +418,18 @@ std::vector<fs::path> assetRoots(const std::vector<fs::path>& extra, const char*
 
 bool registerGameExports(std::string& error) {
     Capture capture;
-    return registerAll(error, capture.lines);
+    const bool ok = registerAll(error, capture.lines);
+    eng::AutoreleasePool::instance().drain();
+    return ok;
 }
 
 std::optional<std::vector<std::string>> listArmatureMovements(std::string& error) {
     Capture capture;
     auto exports = gameExports(error, capture.lines);
-    if (!exports || !registerAll(error, capture.lines)) return std::nullopt;
+    const bool registered = exports && registerAll(error, capture.lines);
+    // No frame runs here to drain what registering made.
+    eng::AutoreleasePool::instance().drain();
+    if (!registered) return std::nullopt;
     std::vector<std::string> out;
     for (const auto& e : *exports) {
         auto data = eng::ArmatureReader::readFile(e.exportJson);
@@ -449,7 +476,11 @@ SDL_Surface* render(const std::vector<std::string>& items, int frames, std::stri
         for (std::size_t i = 0; ok && i < items.size(); ++i) {
             std::string problem;
             eng::Node* node = builder.build(items[i], problem);
-            if (node && !capture.lines.empty()) node = nullptr, problem = capture.lines.front();
+            // A problem reported while building fails the item even when something was built.
+            if (node && !capture.lines.empty()) {
+                node = nullptr;
+                problem = capture.lines.front();
+            }
             if (!node) {
                 error = items[i] + ": " + problem;
                 ok = false;
@@ -475,6 +506,8 @@ SDL_Surface* render(const std::vector<std::string>& items, int frames, std::stri
             }
         }
         eng::Director::reset();
+        // What a failed item built was never added to the scene; no frame ran to drain it.
+        eng::AutoreleasePool::instance().drain();
         eng::TextureCache::get().releaseGpu();
         eng::sys::setVirtualClock(std::nullopt);
     }
@@ -483,7 +516,8 @@ SDL_Surface* render(const std::vector<std::string>& items, int frames, std::stri
     return shot;
 }
 
-bool renderToPng(const std::vector<std::string>& items, int frames, const std::string& out, std::string& error) {
+bool renderToPng(const std::vector<std::string>& items, int frames, const std::string& out,
+                 std::string& error) {
     SDL_Surface* shot = render(items, frames, error);
     if (!shot) return false;
     const bool ok = IMG_SavePNG(shot, out.c_str()) == 0;

@@ -41,7 +41,8 @@ std::optional<Request> parseArgs(const std::vector<std::string>& args, std::stri
 
 // The asset roots: `extra` first, then the game's assets folder (next to the executable, or the
 // source checkout's).
-std::vector<std::filesystem::path> assetRoots(const std::vector<std::filesystem::path>& extra, const char* argv0);
+std::vector<std::filesystem::path> assetRoots(const std::vector<std::filesystem::path>& extra,
+                                              const char* argv0);
 
 // Registers the skeletal-animation exports the game uses (a run's and the menu intro's). False
 // with `error` set ("FILE: PROBLEM") when one cannot be registered.
@@ -58,6 +59,7 @@ std::optional<std::vector<std::string>> listArmatureMovements(std::string& error
 SDL_Surface* render(const std::vector<std::string>& items, int frames, std::string& error);
 
 // render() and then IMG_SavePNG. False with `error` set.
-bool renderToPng(const std::vector<std::string>& items, int frames, const std::string& out, std::string& error);
+bool renderToPng(const std::vector<std::string>& items, int frames, const std::string& out,
+                 std::string& error);
 
 }  // namespace preview

@@ -21,11 +21,11 @@ protected:
         return code;
     }
 
-    static coursetest::ChunkSpec smallChunk() {
-        coursetest::ChunkSpec spec;  // 3 × 2 tiles of 54 × 48
-        spec.tiles = {tile("0", "2", "coin"), tile("1", "3", "bamboo spike"), tile("OBJ_OTHER", "0")};
-        spec.layers = {{0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {1, 0, 3, 0, 0, 2 | 0x80000000u}};
-        return spec;
+    static coursetest::ChunkDesign smallChunk() {
+        coursetest::ChunkDesign design;  // 3 × 2 tiles of 54 × 48
+        design.tiles = {tile("0", "2", "coin"), tile("1", "3", "bamboo spike"), tile("OBJ_OTHER", "0")};
+        design.layers = {{0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}, {1, 0, 3, 0, 0, 2 | 0x80000000u}};
+        return design;
     }
 
     test::TempDir elsewhere;  // outside the asset folders

@@ -11,7 +11,7 @@
 
 namespace {
 
-using coursetest::ChunkSpec;
+using coursetest::ChunkDesign;
 using coursetest::tile;
 using ::testing::HasSubstr;
 
@@ -25,18 +25,18 @@ struct Expected {
 
 class ChunkReaderTest : public test::EngineTest {
 protected:
-    LayerMap* load(const ChunkSpec& spec) {
-        assets.write("map/a1.tmx", coursetest::chunkXml(spec));
+    LayerMap* load(const ChunkDesign& design) {
+        assets.write("map/a1.tmx", coursetest::chunkXml(design));
         return LayerMap::create(0, 0);
     }
 };
 
 TEST_F(ChunkReaderTest, RecordsInReadingOrderWithKindsAndClasses) {
-    ChunkSpec spec;
-    spec.width = 4;
-    spec.height = 3;
-    spec.tileW = spec.tileH = 10;
-    spec.tiles = {
+    ChunkDesign design;
+    design.width = 4;
+    design.height = 3;
+    design.tileW = design.tileH = 10;
+    design.tiles = {
         tile("0", "2", "coin"),                    // 1
         tile("1", "3", "spike"),                   // 2
         tile("OBJ_PROP", "1"),                     // 3: a kind that places nothing
@@ -48,14 +48,14 @@ TEST_F(ChunkReaderTest, RecordsInReadingOrderWithKindsAndClasses) {
         {{"type", "0"}, {"imgname", "no class"}},  // 9
     };
     // clang-format off
-    spec.layers = {
+    design.layers = {
         {1, 0, 0, 0,   0, 0, 0, 0,   0, 0, 0, 0},  // guides: never read
         {0, 0, 0, 0,   0, 2, 0, 0,   0, 0, 0, 8},
         {1, 0, 0, 2 | kFlipX,   0, 4, 0, 0,   5, 0, 6, 7},
         {0, 0, 3, 0,   0, 0, 0, 0,   0, 9, 0, 1 | kFlipY},
     };
     // clang-format on
-    LayerMap* chunk = load(spec);
+    LayerMap* chunk = load(design);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(chunk->getPixelSize(), eng::Size(40, 30));
 
@@ -103,15 +103,15 @@ TEST_F(ChunkReaderTest, SizeAndCornerOfOneTile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         problems.clear();
-        ChunkSpec spec;
-        spec.width = c.w;
-        spec.height = c.h;
-        spec.tileW = c.tw;
-        spec.tileH = c.th;
-        spec.tiles = {tile("1", "3")};
-        spec.layers.assign(static_cast<std::size_t>(c.layers), std::vector<std::uint32_t>(c.w * c.h, 0));
-        spec.layers.back()[static_cast<std::size_t>(c.y * c.w + c.x)] = 1;
-        LayerMap* chunk = load(spec);
+        ChunkDesign design;
+        design.width = c.w;
+        design.height = c.h;
+        design.tileW = c.tw;
+        design.tileH = c.th;
+        design.tiles = {tile("1", "3")};
+        design.layers.assign(static_cast<std::size_t>(c.layers), std::vector<std::uint32_t>(c.w * c.h, 0));
+        design.layers.back()[static_cast<std::size_t>(c.y * c.w + c.x)] = 1;
+        LayerMap* chunk = load(design);
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->getPixelSize(), eng::Size(c.width, c.height));
         ASSERT_EQ(chunk->getRecords().size(), c.records);

@@ -13,7 +13,7 @@ namespace coursetest {
 
 using Props = std::map<std::string, std::string>;
 
-struct ChunkSpec {
+struct ChunkDesign {
     int width = 3, height = 2;   // tiles
     int tileW = 54, tileH = 48;  // points
     std::vector<Props> tiles;    // tile id i has gid i + 1; empty Props: a tile without properties
@@ -21,7 +21,7 @@ struct ChunkSpec {
 };
 
 // The TMX text of a chunk with one embedded tileset; the layers are named "layer0", "layer1", …
-std::string chunkXml(const ChunkSpec& spec);
+std::string chunkXml(const ChunkDesign& design);
 
 // Props of an object tile.
 Props tile(const std::string& type, const std::string& cls, const std::string& img = "");
@@ -32,6 +32,6 @@ struct Cell {
     int x, y;
     std::uint32_t gid;
 };
-ChunkSpec screenChunk(const std::vector<Cell>& cells);
+ChunkDesign screenChunk(const std::vector<Cell>& cells);
 
 }  // namespace coursetest

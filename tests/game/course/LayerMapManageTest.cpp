@@ -33,11 +33,11 @@ protected:
         for (int kind = 0; kind < 3; ++kind) {
             for (int i = 0; i < 10; ++i) {
                 const std::string name = std::string(1, letters[kind]) + std::to_string(i + 1);
-                coursetest::ChunkSpec spec =
+                coursetest::ChunkDesign design =
                     kind == 0 && i == 0 ? coursetest::screenChunk({{1, 0, 1}, {10, 23, 2}, {20, 4, 1}})
                                         : coursetest::screenChunk({{2, 12, 1}, {5, 6, 2}});
-                for (auto& t : spec.tiles) t["imgname"] = name;
-                assets.write("map/" + name + ".tmx", coursetest::chunkXml(spec));
+                for (auto& t : design.tiles) t["imgname"] = name;
+                assets.write("map/" + name + ".tmx", coursetest::chunkXml(design));
             }
         }
         test::writePng(assets / "bg/m1.png", kBambooW, 40, 0x00ff00ffu);

@@ -55,7 +55,7 @@ protected:
     void runCard(int frames, const std::string& script, const std::string& extra) {
         dir.write("in.txt", script);
         Outcome r = run("--headless --start card --frames " + std::to_string(frames) +
-                    " --script in.txt --trace t.jsonl " + extra);
+                        " --script in.txt --trace t.jsonl " + extra);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, "");  // nothing is logged on a clean run
     }
@@ -174,39 +174,38 @@ TEST_F(HostRun, BackgroundHoldsTheCardAndForegroundResumesIt) {
 
 TEST_F(HostRun, BadScriptLineStopsBeforeTheFirstFrame) {
     dir.write("bad.txt", "# header\n10 tap 1 2\n20 jump\n");
-    Outcome r = run("--headless --start card --frames 30 --script bad.txt --trace t.jsonl --screenshot 0:a.png");
+    Outcome r =
+        run("--headless --start card --frames 30 --script bad.txt --trace t.jsonl --screenshot 0:a.png");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "bamboo-climb: bad.txt:3: unknown event 'jump'\n");
     EXPECT_FALSE(fs::exists(dir / "t.jsonl"));
     EXPECT_FALSE(fs::exists(dir / "a.png"));
 }
 
-TEST_F(HostRun, ExitCodesAndMessages) {
+TEST_F(HostRun, ExitCodesAndOneLineMessages) {
     const struct {
         std::string args;
         int code;
-        std::string firstLine;  // of stderr; empty: stderr stays empty
+        std::string err;  // all of stderr
     } cases[] = {
-        {"--bogus", 2, "bamboo-climb: unknown option '--bogus'"},
-        {"--headless --frames", 2, "bamboo-climb: --frames needs a value"},
+        {"--bogus", 2, "bamboo-climb: unknown option '--bogus' (see --help)\n"},
+        {"--headless --frames", 2, "bamboo-climb: --frames needs a value (see --help)\n"},
+        {"--headless --start nowhere", 2,
+         "bamboo-climb: --start: unknown scene 'nowhere' (game, menu or card) (see --help)\n"},
         {"--headless --start card --frames 2 --script missing.txt", 2,
-         "bamboo-climb: missing.txt: cannot read the script"},
+         "bamboo-climb: missing.txt: cannot read the script\n"},
+        {"--headless --start card --frames 2 --trace no/such/dir/t.jsonl", 1,
+         "bamboo-climb: no/such/dir/t.jsonl: cannot write the trace file\n"},
         {"--headless --start card --frames 2 --screenshot 1:no/such/dir/a.png", 1,
-         "bamboo-climb: no/such/dir/a.png: cannot write the screenshot"},
+         "bamboo-climb: no/such/dir/a.png: cannot write the screenshot\n"},
         {"--headless --start card --frames 2 --dump-scene 1:no/such/dir/a.json", 1,
-         "bamboo-climb: no/such/dir/a.json: cannot write the scene dump"},
+         "bamboo-climb: no/such/dir/a.json: cannot write the scene dump\n"},
         {"--headless --start card --frames 0", 0, ""},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);
-        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
-        auto errLines = lines(r.err);
-        if (c.firstLine.empty()) {
-            EXPECT_EQ(r.err, "") << c.args;
-        } else {
-            ASSERT_FALSE(errLines.empty()) << c.args;
-            EXPECT_EQ(errLines[0], c.firstLine) << c.args;
-        }
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
     }
     Outcome help = run("--help");

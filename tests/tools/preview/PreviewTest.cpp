@@ -10,7 +10,7 @@
 namespace {
 
 class PreviewTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::FileSystem::get().setRoots({test::sourceDir() / "assets"}); }
     void TearDown() override { eng::FileSystem::get().setRoots({}); }
     test::TempDir out;
@@ -32,8 +32,8 @@ TEST_F(PreviewTest, LayoutRendersToANonBlankPng) {
     std::set<std::uint32_t> colours;
     std::size_t lit = 0;
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(rgba->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * rgba->pitch);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch);
         for (int x = 0; x < rgba->w; ++x) {
             colours.insert(row[x]);
             const auto* p = reinterpret_cast<const std::uint8_t*>(&row[x]);
@@ -70,15 +70,18 @@ TEST_F(PreviewTest, BadItemsFailWithOneLineNamingTheItem) {
 
 TEST(PreviewArgs, ParsesTheCommandLine) {
     std::string error;
-    auto r = preview::parseArgs({"--assets", "a", "--frames", "30", "o.png", "layout:x", "image:y", "--assets", "b"},
-                                error);
+    auto r = preview::parseArgs(
+        {"--assets", "a", "--frames", "30", "o.png", "layout:x", "image:y", "--assets", "b"}, error);
     ASSERT_TRUE(r) << error;
     EXPECT_EQ(r->out, "o.png");
     EXPECT_EQ(r->items, (std::vector<std::string>{"layout:x", "image:y"}));
     EXPECT_EQ(r->frames, 30);
     EXPECT_EQ(r->assets.size(), 2u);
-    for (const auto& bad : std::vector<std::vector<std::string>>{
-             {"o.png"}, {}, {"--frames", "0", "o.png", "image:x"}, {"--frames"}, {"--what", "o.png", "image:x"}}) {
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"o.png"},
+                                                                 {},
+                                                                 {"--frames", "0", "o.png", "image:x"},
+                                                                 {"--frames"},
+                                                                 {"--what", "o.png", "image:x"}}) {
         EXPECT_FALSE(preview::parseArgs(bad, error));
         EXPECT_FALSE(error.empty());
     }
