@@ -33,7 +33,11 @@ int main(int argc, char** argv) {
     int code = 1;
     {
         auto backend = options->headless ? host::createHeadlessBackend() : host::createDesktopBackend();
-        if (backend) code = host::runHost(*options, *backend);
+        if (backend) {
+            code = host::runHost(*options, *backend);
+        } else if (options->headless) {
+            std::fprintf(stderr, "bamboo-climb: cannot create the offscreen renderer: %s\n", SDL_GetError());
+        }
     }
     SDL_Quit();
     return code;

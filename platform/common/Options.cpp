@@ -35,7 +35,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = a + " needs a value";
                 return false;
             }
@@ -93,6 +93,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
+        }
+    }
+    // A picture or dump after the last frame would silently never be written.
+    if (o.frames) {
+        for (const auto* list : {&o.screenshots, &o.sceneDumps}) {
+            for (const FrameFile& f : *list) {
+                if (f.frame >= *o.frames) {
+                    error = "frame " + std::to_string(f.frame) + " of '" + f.path + "' is past --frames " +
+                            std::to_string(*o.frames);
+                    return std::nullopt;
+                }
+            }
         }
     }
     return o;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
@@ -162,7 +163,8 @@ TEST_F(CourseTest, BandOfARecordOnItsEdgeAndPlacement) {
 }
 
 TEST_F(CourseTest, LongClimbKeepsTheBookkeeping) {
-    // Climb 45 points a frame, past the end of stage 0 (19200).
+    // Climb 45 points a frame, past the end of stage 0 (19200), on a fixed clock.
+    eng::sys::setVirtualClock(1'700'000'000);
     for (float eye = 100; eye < 21000; eye += 45) frameAt(eye);
     auto eyeOf = [&](const eng::Trace::Json& e) { return eyeAt.at(e["frame"].get<std::int64_t>()); };
     auto firstFrameWith = [&](float threshold) {
@@ -187,7 +189,10 @@ TEST_F(CourseTest, LongClimbKeepsTheBookkeeping) {
         if (eyeOf(chunks[i]) <= 19200) {
             EXPECT_NE(chunks[i]["kind"], 2);
         }
-        for (float py : {base + 240, base + 360}) ++expectedPerBand[static_cast<int>(py / 480)];
+        // a1 may come up again: its records are not those of the other chunks.
+        const bool a1 = chunks[i]["kind"] == 0 && chunks[i]["index"] == 0;
+        for (float py : a1 ? std::vector<float>{480, 20, 400} : std::vector<float>{240, 360})
+            ++expectedPerBand[static_cast<int>((base + py) / 480)];
     }
     EXPECT_EQ(GlobalsData::_curLevel, 1);
     EXPECT_EQ(course->getLevelCounter(), 1);
