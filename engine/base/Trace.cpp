@@ -29,8 +29,10 @@ void Trace::emit(const std::string& event, const Json& fields) {
     Json line = Json::object();
     line["frame"] = frame_;
     line["event"] = event;
+    // A field may not take the place of the two keys every line is read by.
     if (fields.is_object())
-        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            if (it.key() != "frame" && it.key() != "event") line[it.key()] = it.value();
     if (capture_) capture_->push_back(line);
     if (file_) {
         std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);

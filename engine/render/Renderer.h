@@ -45,7 +45,9 @@ class Renderer {
     void flush();
     void present();
 
-    // Redirects drawing into a target texture (design points map 1:1 to its pixels, y up).
+    // Redirects drawing into a target texture: design points map 1:1 to its pixels and the picture
+    // is stored upside down (the texture's first row holds y = 0), as render-to-texture images are;
+    // a sprite over it shows it upright when flipped vertically.
     void beginTarget(Texture* target, const Color4B& clear);
     void endTarget();
 

@@ -56,19 +56,23 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     if (running_) child->onEnter();
 }
 
-void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
+void Node::detachChild(Node* child, bool cleanup) {
+    if (child->leaving_) return;  // removed again while it leaves: the first removal finishes it
+    child->leaving_ = true;
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
+    child->leaving_ = false;
+    // Leaving may have added or removed siblings (or this child): find it again.
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
     child->parent_ = nullptr;
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    children_.erase(it);
     child->release();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanup);
+    if (!child || child->parent_ != this) return;
+    detachChild(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
@@ -78,7 +82,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    while (!children_.empty()) detachChild(children_.back(), children_.size() - 1, cleanup);
+    while (!children_.empty()) detachChild(children_.back(), cleanup);
 }
 
 void Node::sortChildren() const {

@@ -185,7 +185,7 @@ protected:
 
 private:
     friend class Scene;
-    void detachChild(Node* child, std::size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
 
     Node* parent_ = nullptr;  // non-owning
     mutable std::vector<Node*> children_;  // each holds one reference
@@ -209,6 +209,7 @@ private:
 
     bool running_ = false;
     bool paused_ = false;
+    bool leaving_ = false;  // being removed from its parent
 
     RefVector<EventListener> listeners_;
     RefVector<Component> components_;

@@ -1,4 +1,6 @@
-// Draws a node tree into a texture, and shows that texture as a sprite (the pause snapshot).
+// Draws a node tree into a texture, and shows that texture as a sprite (the pause snapshot). The
+// texture holds the picture upside down; the node's own sprite is flipped back, and so must be any
+// other sprite made over the texture.
 #pragma once
 
 #include "engine/scene/Sprite.h"

@@ -52,7 +52,9 @@ void ObjFruit::doTypeCommon() {
 
 void ObjFruit::doTypeDie() {
     Audio::getInstance()->playEffect(kEffectFruit);
-    if (eng::PhysicsBody* body = eng::PhysicsBody::of(this)) body->removeFromWorld();
+    // Dropped, not only taken out of the world: a body would join again when the scene resumes
+    // after a pause panel.
+    removeComponent(eng::PhysicsBody::kComponentName);
     if (animation) animation->getAnimation()->playWithIndex(kMoveCollected);
 }
 

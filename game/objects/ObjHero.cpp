@@ -136,7 +136,9 @@ void ObjHero::doTypeDie() {
     Audio::getInstance()->playEffect(kEffectDie);
     limitCount = 0;
     speed = 0;
-    if (eng::PhysicsBody* body = eng::PhysicsBody::of(this)) body->removeFromWorld();
+    // Dropped, not only taken out of the world: a body would join again when the scene resumes
+    // after a pause panel.
+    removeComponent(eng::PhysicsBody::kComponentName);
     playMovement(kMoveDie, 1);
     stopAllActions();
     runAction(eng::MoveBy::create(kDieTime, {0, -kDieDrop}));

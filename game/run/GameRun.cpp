@@ -1,5 +1,6 @@
 #include "game/run/GameRun.h"
 
+#include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -8,6 +9,9 @@
 #include "engine/input/Event.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/LabelAtlas.h"
+#include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMapManage.h"
@@ -17,10 +21,6 @@
 #include "game/objects/ObjHero.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
-#include "game/app/GameData.h"
-#include "engine/actions/Action.h"
-#include "engine/scene/Sprite.h"
-#include "engine/text/LabelAtlas.h"
 
 namespace {
 
@@ -48,7 +48,9 @@ constexpr const char* kExports[][3] = {
 // The effect index of each full-screen effect of the "tx" export.
 constexpr int kDoubleTx = 0, kFrozenTx = 1, kNewScoreTx = 2, kStartTx = 3;
 
-bool tracing() { return eng::Trace::get().enabled(); }
+bool tracing() {
+    return eng::Trace::get().enabled();
+}
 
 }  // namespace
 
@@ -134,7 +136,9 @@ void GameRun::update(float dt) {
     if (tracing()) traceFrame();
 }
 
-void GameRun::undatePathHeigt(float eyeHeight) { setPathHeight(static_cast<int>(eyeHeight * 10.0f / 960.0f)); }
+void GameRun::undatePathHeigt(float eyeHeight) {
+    setPathHeight(static_cast<int>(eyeHeight * 10.0f / 960.0f));
+}
 
 // ---- contacts
 
@@ -263,7 +267,9 @@ void GameRun::RefreshPropTime(float dt) {
         if (!judgePropTime(id, dt)) continue;
         traceProp(id, "expire");
         switch (id) {
-            case 1: showPropDoubleTx(false); break;
+            case 1:
+                showPropDoubleTx(false);
+                break;
             case 2:
                 showPropFrozenTx(false);
                 if (hero_) hero_->setCurSpeed(8);
@@ -280,12 +286,15 @@ void GameRun::RefreshPropTime(float dt) {
             case 5:
                 if (hero_) hero_->setIsSkill1Show(false);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
 
-void GameRun::setPropTimeZero(int id) { propTime_[id] = 0; }
+void GameRun::setPropTimeZero(int id) {
+    propTime_[id] = 0;
+}
 
 void GameRun::castSkill0() {
     setPropTime(4);
@@ -373,9 +382,11 @@ void GameRun::showPropNewScoreTx(bool show) {
     if (!show) return;
     tx->getAnimation()->playWithIndex(kNewScoreTx);
     tx->getAnimation()->setMovementEventCallFunc(
-        [](eng::Armature* armature, eng::ArmatureAnimation::MovementEventType type, const std::string&) {
+        [this](eng::Armature* armature, eng::ArmatureAnimation::MovementEventType type, const std::string&) {
             using Type = eng::ArmatureAnimation::MovementEventType;
-            if (type == Type::Complete || type == Type::LoopComplete) armature->setVisible(false);
+            if (type != Type::Complete && type != Type::LoopComplete) return;
+            armature->setVisible(false);
+            traceEffect("newrecord", false);
         });
 }
 
@@ -393,6 +404,7 @@ void GameRun::showGameStartTx(float) {
         [this](eng::Armature* armature, eng::ArmatureAnimation::MovementEventType type, const std::string&) {
             if (type != eng::ArmatureAnimation::MovementEventType::Complete) return;
             armature->setVisible(false);
+            traceEffect("start", false);
             started_ = true;
             showLevel(1);
         });
@@ -419,7 +431,8 @@ void GameRun::releaseComboEffe(int count) {
     sprite->setPosition(visibleSize_.width / 2 - labelWidth / 2, visibleSize_.height / 2 + 30);
     sprite->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.2f, 1.0f),
-         eng::Spawn::create({eng::MoveBy::create(0.5f, {0, 30}), eng::FadeOut::create(0.5f)}), eng::RemoveSelf::create()}));
+         eng::Spawn::create({eng::MoveBy::create(0.5f, {0, 30}), eng::FadeOut::create(0.5f)}),
+         eng::RemoveSelf::create()}));
     getParent()->addChild(sprite, 4);
 }
 
@@ -472,5 +485,6 @@ void GameRun::traceEffect(const char* name, bool show) const {
 }
 
 void GameRun::traceContact(int tag, int classId, const char* outcome) const {
-    if (tracing()) eng::Trace::get().emit("contact", {{"tag", tag}, {"class", classId}, {"outcome", outcome}});
+    if (tracing())
+        eng::Trace::get().emit("contact", {{"tag", tag}, {"class", classId}, {"outcome", outcome}});
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
+#include "engine/ui/NodeText.h"
 
 namespace {
 
@@ -16,8 +17,9 @@ struct LabelStyle {
 };
 
 constexpr LabelStyle kStyles[] = {
-    {"effe/combonum.png", 57, 58, {0, 1}}, {"effe/levelnum.png", 57, 58, {0, 1}}, {"number/shuzi.png", 8, 13, {0, 1}},
-    {"number/levshuzi.png", 29, 39, {0, 1}}, {"num/number4.png", 45, 62, {0, 1}}, {"qd/SZ_1.png", 20, 24, {0.5f, 0.5f}},
+    {"effe/combonum.png", 57, 58, {0, 1}}, {"effe/levelnum.png", 57, 58, {0, 1}},
+    {"number/shuzi.png", 8, 13, {0, 1}},   {"number/levshuzi.png", 29, 39, {0, 1}},
+    {"num/number4.png", 45, 62, {0, 1}},   {"qd/SZ_1.png", 20, 24, {0.5f, 0.5f}},
     {"qd/SZ_2.png", 20, 24, {0.5f, 0.5f}},
 };
 
@@ -41,32 +43,37 @@ eng::LabelAtlas* NodeTool::createLabelAtlas(int value, const eng::Vec2& position
 
 void NodeTool::RefreshTextBMFontNum(eng::Node* parent, int tag, int value) {
     if (!parent) return;
-    auto* label = dynamic_cast<eng::Label*>(parent->getChildByTag(tag));
-    if (!label) return;
-    label->setString(decimal(value));
+    eng::Node* child = parent->getChildByTag(tag);
+    if (!child) return;
+    // Layout labels are text widgets; a plain label added by code takes the text directly.
+    if (eng::ui::setNodeText(child, decimal(value))) return;
+    if (auto* label = dynamic_cast<eng::Label*>(child)) label->setString(decimal(value));
 }
 
 void NodeTool::scaleSize(eng::Node* node) {
     node->setScale(0.5f);
-    node->runAction(eng::Sequence::create({eng::Spawn::create({eng::ScaleTo::create(0.2f, 1.1f), eng::FadeIn::create(0.2f)}),
-                                           eng::ScaleTo::create(0.1f, 1.0f)}));
+    node->runAction(eng::Sequence::create(
+        {eng::Spawn::create({eng::ScaleTo::create(0.2f, 1.1f), eng::FadeIn::create(0.2f)}),
+         eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void NodeTool::scaleSizeRemoveMySelf(eng::Node* node) {
     node->setScale(1.0f);
     node->runAction(eng::Sequence::create(
-        {eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.5f), eng::FadeOut::create(0.2f)}), eng::RemoveSelf::create()}));
+        {eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.5f), eng::FadeOut::create(0.2f)}),
+         eng::RemoveSelf::create()}));
 }
 
 void NodeTool::scaleSizeHideMySelf(eng::Node* node) {
     node->setScale(1.0f);
     node->runAction(eng::Sequence::create(
-        {eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.5f), eng::FadeOut::create(0.2f)}), eng::Hide::create()}));
+        {eng::Spawn::create({eng::ScaleTo::create(0.2f, 0.5f), eng::FadeOut::create(0.2f)}),
+         eng::Hide::create()}));
 }
 
-void NodeTool::moveFormLeftToRight(eng::Node* node, const eng::Vec2& p0, float t1, const eng::Vec2& p1, float t2,
-                                   const eng::Vec2& p2, float t3) {
+void NodeTool::moveFormLeftToRight(eng::Node* node, const eng::Vec2& p0, float t1, const eng::Vec2& p1,
+                                   float t2, const eng::Vec2& p2, float t3) {
     node->setPosition(p0);
-    node->runAction(eng::Sequence::create({eng::MoveTo::create(t1, p1), eng::DelayTime::create(t2), eng::MoveTo::create(t3, p2),
-                                           eng::RemoveSelf::create()}));
+    node->runAction(eng::Sequence::create({eng::MoveTo::create(t1, p1), eng::DelayTime::create(t2),
+                                           eng::MoveTo::create(t3, p2), eng::RemoveSelf::create()}));
 }

@@ -210,6 +210,22 @@ TEST_F(ActionTest, RepeatForeverRestartsAndKeepsLeftOverTime) {
     EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
 }
 
+TEST_F(ActionTest, StoppingARepeatFromItsOwnCallbackEndsItThere) {
+    Node* n = addNode();
+    std::string log;
+    n->runAction(RepeatForever::create(Sequence::create(
+        {CallFunc::create([&] { log += 'a'; }), CallFunc::create([&] { n->stopAllActions(); }),
+         CallFunc::create([&] { log += 'b'; }), MoveBy::create(0.1f, {10, 0})})));
+    Node* gone = addNode();
+    gone->runAction(RepeatForever::create(
+        Sequence::create({RemoveSelf::create(), CallFunc::create([&] { log += 'r'; })})));
+    frame();
+    frame();
+    EXPECT_EQ(log, "a");
+    EXPECT_EQ(n->getPositionX(), 0);
+    EXPECT_EQ(actions().totalActions(), 0u);
+}
+
 TEST_F(ActionTest, ActionsRunOnlyWhileTheNodeIsActive) {
     Node* n = Node::create();
     n->runAction(MoveBy::create(0.1f, {10, 0}));  // not yet in the scene

@@ -6,6 +6,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/RenderTexture.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "tests/support/Canvas.h"
 
@@ -350,6 +351,30 @@ TEST_F(SpriteDraw, RenderTextureDrawsBackUpright) {
     EXPECT_TRUE(near(canvas->at(190, 295), kBlue));
     EXPECT_TRUE(near(canvas->at(210, 295), kWhite));
     EXPECT_TRUE(near(canvas->at(200, 320), kBlack));  // cleared transparent
+}
+
+// The pause snapshot: a scene drawn into a screen-sized texture, shown by a new sprite over that
+// texture flipped vertically (render-to-texture images are stored upside down), comes out upright.
+TEST_F(SpriteDraw, SnapshotSpriteFlippedVerticallyIsUpright) {
+    RefPtr<Scene> game = Scene::create();
+    Sprite* image = Sprite::create("quad.png");
+    image->setPosition(100, 800);
+    game->addChild(image);
+    RefPtr<RenderTexture> rt = RenderTexture::create(540, 960);
+    ASSERT_TRUE(rt);
+    rt->render(game.get());
+
+    RefPtr<Sprite> snapshot = Sprite::createWithTexture(rt->getTexture());
+    ASSERT_TRUE(snapshot);
+    snapshot->setPosition(270, 480);
+    snapshot->setFlippedY(true);
+    canvas->draw(snapshot.get());
+    // Where the scene had the image: 80..120 × 790..810.
+    EXPECT_TRUE(near(canvas->at(90, 805), kRed));
+    EXPECT_TRUE(near(canvas->at(110, 805), kGreen));
+    EXPECT_TRUE(near(canvas->at(90, 795), kBlue));
+    EXPECT_TRUE(near(canvas->at(110, 795), kWhite));
+    EXPECT_TRUE(near(canvas->at(100, 160), kBlack)) << "nothing at the mirrored place";
 }
 
 // No canvas here: the director has no renderer.

@@ -212,6 +212,48 @@ TEST_F(NodeTest, RemovingNodesFromCallbacksIsSafe) {
     EXPECT_EQ(Ref::liveCount(), before - 5);  // three probes, the branch and its leaf
 }
 
+// A component that runs a hook when its node leaves the running scene.
+class ExitHook : public Component {
+  public:
+    explicit ExitHook(std::function<void()> hook) : Component("exit"), hook_(std::move(hook)) {}
+    void onExit() override {
+        if (hook_) hook_();
+    }
+
+  private:
+    std::function<void()> hook_;
+};
+
+TEST_F(NodeTest, LeavingNodesMayRemoveOrAddSiblings) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* parent)> onExit;  // run while 'b' leaves
+        const char* left;                          // parent's children afterwards
+    };
+    const Case cases[] = {
+        {"a sibling drawn before it", [](Node* p) { p->removeChild(p->getChildByName("a")); }, "c"},
+        {"a sibling drawn after it", [](Node* p) { p->removeChild(p->getChildByName("c")); }, "a"},
+        {"every sibling", [](Node* p) { p->removeAllChildren(); }, ""},
+        {"a new sibling", [](Node* p) { p->addChild(named('d'), -1); }, "dac"},
+        {"itself again", [](Node* p) { p->getChildByName("b")->removeFromParent(); }, "ac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = Node::create();
+        scene()->addChild(parent);
+        parent->addChild(named('a'), 0);
+        Node* b = named('b');
+        parent->addChild(b, 1);
+        parent->addChild(named('c'), 2);
+        RefPtr<ExitHook> hook(new ExitHook([&] { c.onExit(parent); }));
+        hook->release();
+        b->addComponent(hook.get());
+        parent->removeChild(b);
+        EXPECT_EQ(order(parent), c.left);
+        parent->removeFromParent();
+    }
+}
+
 TEST_F(NodeTest, RunningAndVisibilityFollowTheTree) {
     Node* holder = Node::create();
     Node* a = Node::create();

@@ -64,6 +64,7 @@ constexpr unsigned kForever = Scheduler::kRepeatForever;
 const TimerCase kTimerCases[] = {
     {"once, no delay: next frame", 0, 0, 0, kFrame, 4, {1}},
     {"once after a delay", 0, 0, 0.05f, kFrame, 6, {3}},
+    {"once after its interval", 0.05f, 0, 0, kFrame, 6, {3}},
     {"forever, first after one interval", 0.05f, kForever, 0, kFrame, 10, {3, 6, 9}},
     {"repeat 2 fires three times", 0.05f, 2, 0, kFrame, 15, {3, 6, 9}},
     {"delay, then the interval", 0.05f, 1, 0.1f, kFrame, 15, {6, 9}},

@@ -82,16 +82,36 @@ TEST_F(GameDataTest, SortIsStableInsertionSortDescending) {
     EXPECT_EQ(single[0], 4);
 }
 
+TEST_F(GameDataTest, PurchaseAndBankingEachLandAsOneGroup) {
+    // A group lands at once and is traced in key order; single writes would come in call order
+    // (coins first).
+    auto landed = [this] {
+        std::vector<std::string> keys;
+        for (const auto& e : events("store")) keys.push_back(e["key"]);
+        trace.clear();
+        return keys;
+    };
+    GameData* d = GameData::getInstance();
+    d->saveMoneyNum(300);
+    landed();
+    d->buyProp(0, 300);
+    EXPECT_EQ(landed(), (std::vector<std::string>{"propnum0", "z_moneynum"}));
+    d->saveRun(25, 7);
+    EXPECT_EQ(landed(), (std::vector<std::string>{"rank0", "rank1", "rank2", "rank3", "rank4", "rank5",
+                                                  "rank6", "rank7", "z_moneynum"}));
+}
+
 TEST_F(GameDataTest, ChangesSurviveAReopen) {
     GameData* d = GameData::getInstance();
-    d->saveMoneyNum(500);
+    d->saveMoneyNum(300);
     d->buyProp(1, 300);
+    EXPECT_EQ(d->getMoneyNum(), 0);  // the whole balance spent
     d->saveRun(40, 120);
     d->saveIsFirst(true);
     d->saveTeachbool(4);
     eng::KeyValueStore::get().close();
     openStore();
-    EXPECT_EQ(d->getMoneyNum(), 240);
+    EXPECT_EQ(d->getMoneyNum(), 40);
     EXPECT_EQ(d->getPropNum(0), 3);
     EXPECT_EQ(d->getPropNum(1), 4);
     EXPECT_EQ(d->getLengthRank(0), 120);

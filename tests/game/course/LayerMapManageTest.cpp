@@ -62,11 +62,12 @@ protected:
         EngineTest::TearDown();
     }
 
-    // One frame with the hero's eye height at `eye`.
+    // One frame with the hero's eye height at `eye`; a virtual clock moves on as the host moves it.
     void frameAt(float eye) {
         hero->setPositionY(eye + 300);
         eyeAt[eng::Director::get().frameCount()] = eye;
         frames(1);
+        eng::sys::advanceFrame();
     }
     std::vector<eng::Node*> objects() const {
         std::vector<eng::Node*> out;
@@ -84,8 +85,15 @@ protected:
 
 TEST_F(CourseTest, StartsWithChunkA1AboveAnEmptyStart) {
     EXPECT_EQ(GlobalsData::_curLevel, 0);
-    for (int kind = 0; kind < 3; ++kind)
-        for (int i = 0; i < 10; ++i) EXPECT_NE(course->getChunk(kind, i), nullptr);
+    // Pool k entry i is file i + 1 of kind k (the fixture names each file in its imgname).
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int i = 0; i < 10; ++i) {
+            const LayerMap* chunk = course->getChunk(kind, i);
+            ASSERT_NE(chunk, nullptr);
+            ASSERT_FALSE(chunk->getRecords().empty());
+            EXPECT_EQ(chunk->getRecords()[0]->getImgName(), std::string(1, "abc"[kind]) + std::to_string(i + 1));
+        }
+    }
     // (The stand-in hero has no armature and the fixture no sounds; the course itself is clean.)
     for (const std::string& p : problems)
         EXPECT_TRUE(p.find("map/") == p.npos && p.find("bg/") == p.npos) << p;
@@ -163,8 +171,9 @@ TEST_F(CourseTest, BandOfARecordOnItsEdgeAndPlacement) {
 }
 
 TEST_F(CourseTest, LongClimbKeepsTheBookkeeping) {
-    // Climb 45 points a frame, past the end of stage 0 (19200), on a fixed clock.
-    eng::sys::setVirtualClock(1'700'000'000);
+    // Climb 45 points a frame, past the end of stage 0 (19200), on a fixed clock whose seconds
+    // 11 and 16 draw a1 again.
+    eng::sys::setVirtualClock(1'700'000'010);
     for (float eye = 100; eye < 21000; eye += 45) frameAt(eye);
     auto eyeOf = [&](const eng::Trace::Json& e) { return eyeAt.at(e["frame"].get<std::int64_t>()); };
     auto firstFrameWith = [&](float threshold) {
@@ -311,6 +320,19 @@ TEST_F(CourseTest, StageAdvance) {
     // However far the climb, the stage never passes 17.
     for (int i = 0; i < 40; ++i) course->judgeDiffLev(1e12f);
     EXPECT_EQ(GlobalsData::_curLevel, 17);
+}
+
+TEST_F(CourseTest, TheStageAdvancesBeforeTheChunkIsChosen) {
+    // The draw of this second is r = 3: kind b under stage 16 (A 0, B 10), kind c under stage 17.
+    eng::sys::setVirtualClock(1'700'000'002);
+    GlobalsData::_curLevel = 16;
+    frameAt(326401);
+    EXPECT_EQ(GlobalsData::_curLevel, 17);
+    EXPECT_EQ(course->getLevelCounter(), 17);
+    const auto chunks = events("chunk");
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_EQ(chunks[1]["kind"], 2);
+    EXPECT_EQ(LayerMapManage::chooseKind(16, 3), 1);
 }
 
 TEST_F(CourseTest, RemovingABandBelowTheCourseDoesNothing) {

@@ -4,6 +4,7 @@
 
 #include "engine/armature/Armature.h"
 #include "engine/armature/Bone.h"
+#include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContactListener.h"
 #include "game/objects/ObjBarrier.h"
@@ -163,7 +164,7 @@ TEST_F(HeroTest, DeathFallsFourHundredPointsAndLeavesThePhysicsWorld) {
     EXPECT_EQ(h->getLimitCount(), 0);
     EXPECT_EQ(movement(h), 2);
     EXPECT_EQ(h->getArmature()->getScaleX(), 1);
-    EXPECT_FALSE(body(h)->isInWorld());
+    EXPECT_EQ(body(h), nullptr);  // out of the physics world for good
     frames(90);
     EXPECT_FLOAT_EQ(h->getPositionY(), y - 400);
     EXPECT_EQ(h->getSpeed(), 0);
@@ -355,6 +356,46 @@ TEST_F(HeroTest, ContactsReachTheWorldOnlyFromIdleObjects) {
     h->stopAllActions();  // stay put
     frames(1);
     EXPECT_EQ(heard, (std::vector<int>{2000, 2001, 2000}));
+}
+
+// A pause panel suspends the game scene (its bodies leave the world) and resumes it (they join
+// again): a destroyed pickup or obstacle and a dead hero must stay out of it.
+TEST_F(HeroTest, DestroyedObjectsAndADeadHeroStayOutOfTheWorldAcrossASuspension) {
+    ObjHero* h = addHero();
+    int heard = 0;  // contacts of the hero
+    scene()->addComponent(eng::PhysicsContactListener::create([&](eng::PhysicsContact& c) {
+        heard += c.nodeA == h || c.nodeB == h ? 1 : 0;
+        return true;
+    }));
+    ObjFruit* fruit = ObjFruit::create(1);
+    ObjBarrier* barrier = ObjBarrier::create(0);
+    fruit->setPosition(50, 400);
+    barrier->setPosition(50, 400);
+    scene()->addChild(fruit, 1, 2000);
+    scene()->addChild(barrier, 1, 2001);
+    fruit->setState(1);
+    barrier->setState(1);
+    frames(1);
+    EXPECT_EQ(heard, 0);
+
+    eng::RefPtr<eng::Scene> game(scene());
+    eng::Director::get().pushScene(eng::Scene::create());
+    frames(1);
+    eng::Director::get().popScene();
+    frames(2);
+    EXPECT_EQ(heard, 0) << "a destroyed object joined the world again";
+
+    // A dead hero meets a fresh pickup after a suspension: nothing is reported either.
+    h->setState(4);
+    h->stopAllActions();
+    eng::Director::get().pushScene(eng::Scene::create());
+    frames(1);
+    eng::Director::get().popScene();
+    ObjFruit* fresh = ObjFruit::create(1);
+    fresh->setPosition(50, 400);
+    scene()->addChild(fresh, 1, 2000);
+    frames(2);
+    EXPECT_EQ(heard, 0) << "the dead hero joined the world again";
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(PickupsTest, DestroyedObjectsLeaveTheWorldAndHideWhenTheirMovementComplet
         trace.clear();
         if (auto* f = dynamic_cast<ObjFruit*>(c.node)) f->setState(1);
         if (auto* o = dynamic_cast<ObjBarrier*>(c.node)) o->setState(1);
-        EXPECT_FALSE(eng::PhysicsBody::of(c.node)->isInWorld());
+        EXPECT_EQ(eng::PhysicsBody::of(c.node), nullptr);
         if (haveSounds()) {
             EXPECT_EQ(sounds(), std::vector<std::string>{c.sound});
         }
@@ -113,7 +113,7 @@ TEST_F(PickupsTest, DestroyedObjectsLeaveTheWorldAndHideWhenTheirMovementComplet
     for (const Case& c : cases) {
         EXPECT_EQ(c.node->isVisible(), !c.hides) << c.what;
         EXPECT_EQ(c.node->getParent(), scene()) << c.what;
-        EXPECT_FALSE(eng::PhysicsBody::of(c.node)->isInWorld()) << c.what;
+        EXPECT_EQ(eng::PhysicsBody::of(c.node), nullptr) << c.what;
     }
 }
 

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/armature/Bone.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "game/app/GameScene.h"
 #include "game/hud/LayerData.h"
 #include "game/objects/ObjBarrier.h"
@@ -19,6 +23,15 @@
 
 namespace {
 
+// The pixel size of a PNG file, read from its header.
+eng::Size pngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) { return float(h[at] << 24 | h[at + 1] << 16 | h[at + 2] << 8 | h[at + 3]); };
+    return {be(16), be(20)};
+}
+
 class RealAssetsTest : public test::EngineTest {
 protected:
     void SetUp() override {
@@ -28,6 +41,9 @@ protected:
             !std::filesystem::exists(real / "zhudang" / "zhudang.ExportJson"))
             GTEST_SKIP() << "the game's assets are not in the checkout yet";
         eng::FileSystem::get().setRoots({real});
+        // Other tests of this binary leave their stand-in images in the caches.
+        eng::TextureCache::get().clear();
+        eng::SpriteFrameCache::get().clear();
         eng::ArmatureDataManager::get().clear();
         game = GameScene::createScene();
         ASSERT_NE(game, nullptr);
@@ -62,6 +78,19 @@ TEST_F(RealAssetsTest, EveryClassBuildsFromTheGameExports) {
     }
     frames(2);
     EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+// An obstacle's contact box is the size of its class's image.
+TEST_F(RealAssetsTest, ObstacleBoxesAreTheirImageSizes) {
+    for (int c = 0; c < 6; ++c) {
+        ObjBarrier* o = ObjBarrier::create(c);
+        ASSERT_NE(o, nullptr);
+        const eng::Size image = pngSize(test::sourceDir() / "assets" / ObjBarrier::imageName(c));
+        EXPECT_GT(image.width, 0) << c;
+        ASSERT_NE(eng::PhysicsBody::of(o), nullptr) << c;
+        EXPECT_EQ(eng::PhysicsBody::of(o)->getBoxSize(), image) << c;
+        EXPECT_EQ(eng::PhysicsBody::of(o)->getOffset(), eng::Vec2(0, 0)) << c;
+    }
 }
 
 // The end of the death movement asks the run controller for the failure view; the end of any

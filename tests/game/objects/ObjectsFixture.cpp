@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "game/course/GlobalsData.h"
 
 namespace objtest {
@@ -80,6 +81,8 @@ void ObjectsTest::TearDown() {
     EngineTest::TearDown();
     eng::sys::setVirtualClock(std::nullopt);
     eng::ArmatureDataManager::get().clear();
+    eng::TextureCache::get().clear();
+    eng::SpriteFrameCache::get().clear();
 }
 
 void ObjectsTest::registerExports(const FixtureOptions& options) {

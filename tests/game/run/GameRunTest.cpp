@@ -1,8 +1,13 @@
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureAnimation.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
+#include "engine/input/Event.h"
+#include "engine/physics/PhysicsContactListener.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
+#include "game/hud/LayerData.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
@@ -33,6 +38,11 @@ protected:
         eng::KeyValueStore::get().close();
         EngineTest::TearDown();
     }
+    // Starts the run at once, in place of the display layer's timer.
+    void start() {
+        scene_->getDataLayer()->unschedule("start");
+        run->startGame();
+    }
     std::string lastOutcome() const {
         auto contacts = events("contact");
         return contacts.empty() ? "" : contacts.back()["outcome"].get<std::string>();
@@ -43,6 +53,22 @@ protected:
     GameRun* run = nullptr;
     ObjHero* hero = nullptr;
 };
+
+// The full-screen effects of the run layer (armatures at z 2; the hero is not one of them).
+std::vector<eng::Armature*> effectNodes(GameRun* run) {
+    std::vector<eng::Armature*> out;
+    for (eng::Node* child : run->getChildren())
+        if (auto* tx = dynamic_cast<eng::Armature*>(child)) out.push_back(tx);
+    return out;
+}
+
+// The banners sitting on the scene over the HUD.
+std::vector<eng::Node*> banners(GameScene* scene) {
+    std::vector<eng::Node*> out;
+    for (eng::Node* child : scene->getChildren())
+        if (child->getLocalZOrder() == 4) out.push_back(child);
+    return out;
+}
 
 TEST_F(GameRunTest, PickupOutcomes) {
     struct Case {
@@ -151,7 +177,7 @@ TEST_F(GameRunTest, ComboBonusCountsAsAHit) {
 }
 
 TEST_F(GameRunTest, ComboBreaksAfterOneSecond) {
-    run->startGame();
+    start();
     frames(1);
     run->addMoney(2);
     frames(59);
@@ -163,7 +189,7 @@ TEST_F(GameRunTest, ComboBreaksAfterOneSecond) {
 }
 
 TEST_F(GameRunTest, PropTimersRunOutAndExclude) {
-    run->startGame();
+    start();
     hero->setState(2);
     run->setPropTime(3);
     hero->setState(5);
@@ -184,7 +210,7 @@ TEST_F(GameRunTest, DistanceAndScrolling) {
     EXPECT_EQ(run->getPathHeight(), 0);
     frames(2);
     EXPECT_EQ(run->getPathHeight(), 0) << "nothing moves before the start";
-    run->startGame();
+    start();
     frames(1);
     EXPECT_EQ(run->getPathHeight(), static_cast<int>(hero->getEyeY() * 10 / 960));
     EXPECT_FLOAT_EQ(run->getPositionY(), -hero->getEyeY());
@@ -202,11 +228,11 @@ TEST_F(GameRunTest, DistanceAndScrolling) {
 TEST_F(GameRunTest, NewRecordOncePerRun) {
     eng::KeyValueStore::get().setInteger("rank0", 1);
     GameData::getInstance()->readLengthRank();
-    run->startGame();
+    start();
     frames(400);
     int shown = 0;
     for (const auto& e : events("effect"))
-        if (e["name"] == "newrecord") ++shown;
+        if (e["name"] == "newrecord" && e["show"] == true) ++shown;
     EXPECT_EQ(shown, 1);
     int sounds = 0;
     for (const auto& e : events("sound"))
@@ -215,14 +241,199 @@ TEST_F(GameRunTest, NewRecordOncePerRun) {
 }
 
 TEST_F(GameRunTest, StartEffectThenLevelOneBanner) {
-    run->startGame();
+    start();
     EXPECT_TRUE(run->isStarted());
     frames(29);
+    EXPECT_TRUE(events("effect").empty());
+    frames(2);  // 0.5 s after the start
+    auto effects = events("effect");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]["name"], "start");
+    EXPECT_EQ(effects[0]["show"], true);
+    auto nodes = effectNodes(run);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->getAnimation()->getCurrentMovementIndex(), 3);
     EXPECT_TRUE(events("level").empty());
-    frames(600);
+    GameRun::isPause = true;  // the hero stays where it is, so the run lasts
+    for (int i = 0; i < 600 && events("level").empty(); ++i) frames(1);
+    // The start effect hides itself when it ends, then the level-1 banner comes.
+    effects = events("effect");
+    ASSERT_GE(effects.size(), 3u);
+    EXPECT_EQ(effects[1]["name"], "start");
+    EXPECT_EQ(effects[1]["show"], false);
+    EXPECT_EQ(effects[2]["name"], "level");
+    EXPECT_FALSE(nodes[0]->isVisible());
     auto levels = events("level");
-    ASSERT_FALSE(levels.empty());
+    ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0]["level"], 1);
+}
+
+TEST_F(GameRunTest, ContactDispatch) {
+    auto* listener = eng::PhysicsContactListener::of(run);
+    ASSERT_NE(listener, nullptr);
+    hero->setState(2);
+    auto* fruit = ObjFruit::create(5);
+    auto* barrier = ObjBarrier::create(0);
+    run->addChild(fruit, 1, 2000);
+    run->addChild(barrier, 1, 2001);
+    run->setPropTime(3);  // sprint: the obstacle is smashed, nobody dies
+    struct Case {
+        eng::Node* a;
+        eng::Node* b;
+        bool passes;
+        int contactTag;  // 0: no contact reaches the rules
+    };
+    const Case cases[] = {
+        {hero, fruit, true, 2000}, {fruit, hero, true, 2000},    {barrier, hero, true, 2001},
+        {hero, nullptr, false, 0}, {nullptr, barrier, false, 0}, {fruit, barrier, true, 0},
+    };
+    for (const Case& c : cases) {
+        trace.clear();
+        eng::PhysicsContact contact;
+        contact.nodeA = c.a;
+        contact.nodeB = c.b;
+        EXPECT_EQ(listener->onContactBegin(contact), c.passes);
+        auto contacts = events("contact");
+        if (c.contactTag == 0) {
+            EXPECT_TRUE(contacts.empty());
+        } else {
+            ASSERT_EQ(contacts.size(), 1u);
+            EXPECT_EQ(contacts[0]["tag"], c.contactTag);
+        }
+    }
+}
+
+TEST_F(GameRunTest, TouchesReachTheHeroBeforeTheStart) {
+    ASSERT_FALSE(run->getEventListeners().empty());
+    auto* listener = dynamic_cast<eng::EventListenerTouchOneByOne*>(run->getEventListeners()[0]);
+    ASSERT_NE(listener, nullptr);
+    EXPECT_TRUE(listener->isSwallowTouches());
+    ASSERT_EQ(hero->getState(), 0);
+    eng::Director::get().handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
+    EXPECT_FALSE(run->isStarted());
+    EXPECT_EQ(hero->getState(), 2);
+}
+
+TEST_F(GameRunTest, HoldAndDeathStopTheRun) {
+    start();
+    frames(2);
+    hero->setState(2);
+    auto* fruit = ObjFruit::create(1);
+    run->addChild(fruit, 1, 2000);
+    run->collision(fruit);
+    for (int hold = 0; hold < 2; ++hold) {
+        if (hold == 0)
+            GameRun::isPause = true;
+        else
+            hero->setState(4);
+        float props = run->getPropTime(1), combo = run->getComboTime(), y = run->getPositionY();
+        int distance = run->getPathHeight();
+        frames(30);
+        EXPECT_FLOAT_EQ(run->getPropTime(1), props) << hold;
+        EXPECT_FLOAT_EQ(run->getComboTime(), combo) << hold;
+        EXPECT_FLOAT_EQ(run->getPositionY(), y) << hold;
+        EXPECT_EQ(run->getPathHeight(), distance) << hold;
+        GameRun::isPause = false;
+    }
+}
+
+TEST_F(GameRunTest, EffectsStayCentred) {
+    const eng::Size visible = eng::Director::get().getVisibleSize();
+    start();
+    hero->setState(2);
+    auto* fruit = ObjFruit::create(2);  // frozen
+    run->addChild(fruit, 1, 2000);
+    run->collision(fruit);
+    auto nodes = effectNodes(run);
+    ASSERT_EQ(nodes.size(), 1u);
+    eng::Armature* frozen = nodes[0];
+    EXPECT_EQ(frozen->getLocalZOrder(), 2);
+    EXPECT_EQ(frozen->getAnimation()->getCurrentMovementIndex(), 1);
+    EXPECT_TRUE(frozen->isVisible());
+    frames(20);  // before the start effect comes
+    EXPECT_FLOAT_EQ(frozen->getPositionX(), visible.width / 2);
+    EXPECT_FLOAT_EQ(frozen->getPositionY(), visible.height / 2 + hero->getEyeY());
+    // Sprint ends frozen, and its effect goes with it.
+    hero->setState(3);
+    auto* sprint = ObjFruit::create(3);
+    run->addChild(sprint, 1, 2000);
+    run->collision(sprint);
+    EXPECT_FALSE(run->judgePropSkillTime(2));
+    EXPECT_FALSE(frozen->isVisible());
+    auto effects = events("effect");
+    ASSERT_FALSE(effects.empty());
+    EXPECT_EQ(effects.back()["name"], "frozen");
+    EXPECT_EQ(effects.back()["show"], false);
+    // Hiding an effect never shown creates it hidden.
+    run->showPropDoubleTx(false);
+    nodes = effectNodes(run);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_FALSE(nodes[1]->isVisible());
+    EXPECT_EQ(nodes[1]->getAnimation()->getCurrentMovementIndex(), 0);
+}
+
+TEST_F(GameRunTest, ComboAndLevelBanners) {
+    const eng::Size visible = eng::Director::get().getVisibleSize();
+    frames(1);  // let the scene run its first frame (the start timer is pending)
+    run->releaseComboEffe(10);
+    auto shown = banners(scene_);
+    ASSERT_EQ(shown.size(), 1u);
+    eng::Node* combo = shown[0];
+    ASSERT_EQ(combo->getChildrenCount(), 1u);
+    eng::Node* label = combo->getChildren()[0];
+    EXPECT_FLOAT_EQ(combo->getScale(), 0.5f);
+    EXPECT_EQ(label->getAnchorPoint(), eng::Vec2(0, 0.5f));
+    EXPECT_FLOAT_EQ(label->getPositionX(), combo->getContentSize().width);
+    EXPECT_FLOAT_EQ(label->getPositionY(), combo->getContentSize().height / 2);
+    float lw = label->getContentSize().width;
+    EXPECT_GT(lw, 0);
+    EXPECT_FLOAT_EQ(combo->getPositionX(), visible.width / 2 - lw / 2);
+    EXPECT_FLOAT_EQ(combo->getPositionY(), visible.height / 2 + 30);
+
+    run->showLevel(3);
+    shown = banners(scene_);
+    ASSERT_EQ(shown.size(), 2u);
+    eng::Node* level = shown[1];
+    ASSERT_EQ(level->getChildrenCount(), 1u);
+    float w = level->getChildren()[0]->getContentSize().width;
+    EXPECT_FLOAT_EQ(level->getScale(), 1.5f);
+    EXPECT_FLOAT_EQ(level->getPositionX(), -w / 2);
+    EXPECT_FLOAT_EQ(level->getPositionY(), visible.height - 200);
+    ASSERT_EQ(events("level").size(), 1u);
+    EXPECT_EQ(events("level")[0]["level"], 3);
+
+    frames(15);  // 0.25 s: the combo banner has grown, the level banner is in the middle
+    EXPECT_FLOAT_EQ(combo->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(level->getPositionX(), visible.width / 2 - w / 2);
+    frames(60);  // 1.25 s: the combo banner is gone
+    EXPECT_EQ(banners(scene_).size(), 1u);
+    frames(30);  // 1.75 s: so is the level banner
+    EXPECT_TRUE(banners(scene_).empty());
+}
+
+// The stand-in display layer starts the run 0.3 s after the scene is built and starts a new run
+// 1 s after the death.
+TEST_F(GameRunTest, DisplayLayerStartsAndRestartsTheRun) {
+    frames(17);
+    EXPECT_FALSE(run->isStarted());
+    frames(2);
+    EXPECT_TRUE(run->isStarted());
+    hero->setState(2);
+    auto* fruit = ObjFruit::create(0);
+    run->addChild(fruit, 1, 2000);
+    run->collision(fruit);
+    ASSERT_EQ(hero->getState(), 4);
+    run->showFailView();  // again, as when the death animation ends
+    frames(59);
+    EXPECT_EQ(eng::Director::get().getRunningScene(), scene_);
+    frames(2);
+    auto* next = dynamic_cast<GameScene*>(eng::Director::get().getRunningScene());
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, scene_);
+    frames(120);
+    EXPECT_EQ(events("scene").size(), 1u);
+    ASSERT_NE(next->getGameLayer(), nullptr);
+    EXPECT_EQ(next->getGameLayer()->getCurMoneyNum(), 0);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "engine/files/FileSystem.h"
 #include "engine/text/LabelAtlas.h"
+#include "engine/ui/LabelWidget.h"
+#include "engine/ui/LayoutReader.h"
 #include "game/toolkit/NodeTool.h"
 #include "tests/support/TestSupport.h"
 
@@ -7,35 +10,55 @@ namespace {
 class NodeToolTest : public test::EngineTest {};
 
 TEST_F(NodeToolTest, StyledDigitLabels) {
-    // Cell sizes of the two styles the run shows; strips of ten cells.
-    test::writePng(assets / "effe/levelnum.png", 570, 58, 0xffffffff);
-    test::writePng(assets / "effe/combonum.png", 570, 58, 0xffffffff);
-    eng::LabelAtlas* level = NodeTool::createLabelAtlas(0, {10, 20}, 1);
-    ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->getString(), "0");
-    EXPECT_EQ(level->getPosition(), eng::Vec2(10, 20));
-    EXPECT_EQ(level->getAnchorPoint(), eng::Vec2(0, 1));
-    EXPECT_EQ(level->getContentSize(), eng::Size(57, 58));
-    eng::LabelAtlas* combo = NodeTool::createLabelAtlas(1203, {0, 0}, 0);
-    ASSERT_NE(combo, nullptr);
-    EXPECT_EQ(combo->getString(), "1203");
-    EXPECT_EQ(combo->getContentSize(), eng::Size(4 * 57, 58));
+    struct Style {
+        const char* image;
+        int cellWidth, cellHeight;
+        eng::Vec2 anchor;
+    };
+    const Style styles[] = {
+        {"effe/combonum.png", 57, 58, {0, 1}}, {"effe/levelnum.png", 57, 58, {0, 1}},
+        {"number/shuzi.png", 8, 13, {0, 1}},   {"number/levshuzi.png", 29, 39, {0, 1}},
+        {"num/number4.png", 45, 62, {0, 1}},   {"qd/SZ_1.png", 20, 24, {0.5f, 0.5f}},
+        {"qd/SZ_2.png", 20, 24, {0.5f, 0.5f}},
+    };
+    // Each style's image is a strip of ten cells.
+    for (int style = 0; style < 7; ++style) {
+        const Style& s = styles[style];
+        test::writePng(assets / s.image, 10 * s.cellWidth, s.cellHeight, 0xffffffff);
+        eng::LabelAtlas* label = NodeTool::createLabelAtlas(style == 1 ? 0 : 1203, {10, 20}, style);
+        ASSERT_NE(label, nullptr) << style;
+        EXPECT_EQ(label->getString(), style == 1 ? "0" : "1203") << style;
+        EXPECT_EQ(label->getPosition(), eng::Vec2(10, 20)) << style;
+        EXPECT_EQ(label->getAnchorPoint(), s.anchor) << style;
+        const float width = static_cast<float>((style == 1 ? 1 : 4) * s.cellWidth);
+        EXPECT_EQ(label->getContentSize(), eng::Size(width, static_cast<float>(s.cellHeight))) << style;
+    }
     for (int style : {-1, 7}) EXPECT_EQ(NodeTool::createLabelAtlas(5, {0, 0}, style), nullptr) << style;
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 TEST_F(NodeToolTest, NumbersGoIntoTaggedLabels) {
+    // The HUD's own layout: its distance label (tag 458) is a bitmap-font widget.
+    eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
+    eng::RefPtr<eng::ui::Widget> hud = eng::ui::loadLayout("publish/Ui_8.json");
+    ASSERT_NE(hud.get(), nullptr);
+    auto* distance = dynamic_cast<eng::ui::LabelWidget*>(hud->getChildByTag(458));
+    ASSERT_NE(distance, nullptr);
+    NodeTool::RefreshTextBMFontNum(hud.get(), 458, 1500);
+    EXPECT_EQ(distance->getString(), "1500");
+    NodeTool::RefreshTextBMFontNum(hud.get(), 458, -3);
+    EXPECT_EQ(distance->getString(), "-3");
+    NodeTool::RefreshTextBMFontNum(hud.get(), 999, 7);  // no such child: nothing happens
+    NodeTool::RefreshTextBMFontNum(nullptr, 458, 7);
+    EXPECT_EQ(distance->getString(), "-3");
+    // A plain label child takes the number too.
     test::writePng(assets / "digits.png", 100, 10, 0xffffffff);
-    auto* parent = eng::Node::create();
+    eng::FileSystem::get().setRoots({assets.path()});
     auto* label = eng::LabelAtlas::create("", "digits.png", 10, 10, '0');
     ASSERT_NE(label, nullptr);
-    parent->addChild(label, 0, 458);
-    NodeTool::RefreshTextBMFontNum(parent, 458, 1500);
-    EXPECT_EQ(label->getString(), "1500");
-    NodeTool::RefreshTextBMFontNum(parent, 458, -3);
-    EXPECT_EQ(label->getString(), "-3");
-    NodeTool::RefreshTextBMFontNum(parent, 999, 7);  // no such child: nothing happens
-    NodeTool::RefreshTextBMFontNum(nullptr, 458, 7);
-    EXPECT_EQ(label->getString(), "-3");
+    hud->addChild(label, 0, 77);
+    NodeTool::RefreshTextBMFontNum(hud.get(), 77, 42);
+    EXPECT_EQ(label->getString(), "42");
 }
 
 TEST_F(NodeToolTest, PopInFromAnyScale) {
