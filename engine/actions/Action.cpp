@@ -251,6 +251,12 @@ float RepeatForever::step(float dt) {
     return dt;
 }
 
+void RepeatForever::stop() {
+    // The round in progress ends too, so a call-back that stops it ends the rest of the round.
+    if (target_) inner_->stop();
+    Action::stop();
+}
+
 // ---- instants
 
 void ActionInstant::startWithTarget(Node* target) {

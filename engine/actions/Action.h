@@ -178,6 +178,7 @@ class RepeatForever : public Action {
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return false; }
+    void stop() override;
 
   private:
     RepeatForever() = default;

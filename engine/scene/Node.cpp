@@ -82,7 +82,10 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeAllChildren(bool cleanup) {
-    while (!children_.empty()) detachChild(children_.back(), cleanup);
+    // The children there now, the last first; one that is already leaving finishes its own removal.
+    std::vector<RefPtr<Node>> kids(children_.rbegin(), children_.rend());
+    for (auto& k : kids)
+        if (k->parent_ == this) detachChild(k.get(), cleanup);
 }
 
 void Node::sortChildren() const {

@@ -111,8 +111,7 @@ void Scheduler::runTimer(std::size_t index, float dt) {
     // A long frame may pass several due points; each fires. A zero interval fires once a frame.
     for (;;) {
         Timer& t = timers_[index];
-        const bool repeats = t.repeat > 0;
-        double wait = t.firstDone ? t.interval : (t.delay > 0 || !repeats ? t.delay : t.interval);
+        double wait = t.firstDone ? t.interval : (t.delay > 0 ? t.delay : t.interval);
         if (t.elapsed + kDueSlack < wait) return;
         float passed = static_cast<float>(wait > 0 ? wait : t.elapsed);
         t.elapsed = wait > 0 ? std::max(0.0, t.elapsed - wait) : 0.0;

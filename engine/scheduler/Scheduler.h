@@ -1,8 +1,8 @@
 // Per-frame updates and timers of nodes, driven by the director with the frame time.
 //
 // Updates run in the order in which they were switched on. A timer fires first `delay` seconds
-// after it was set (or `interval` seconds when delay is 0 and the timer repeats), then every
-// `interval` seconds, `repeat` more times (kRepeatForever: until unscheduled). Work registered
+// after it was set (or `interval` seconds when delay is 0), then every `interval` seconds,
+// `repeat` more times (kRepeatForever: until unscheduled). Work registered
 // during a frame starts counting in the next frame, so "once with delay 0" runs on the next frame.
 // Work of a node runs only while the node is active (running and not paused); while it is not,
 // its timers stand still. Registering or removing work from inside a callback is safe.

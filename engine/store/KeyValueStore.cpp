@@ -3,9 +3,14 @@
 #include <SDL2/SDL_error.h>
 #include <SDL2/SDL_filesystem.h>
 #include <SDL2/SDL_stdinc.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -55,6 +60,33 @@ std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+// Makes a rename in `file`'s folder durable.
+void syncFolder(const std::string& file) {
+    std::string folder = fs::path(file).parent_path().string();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+// Moves `from` to `to` unless `to` exists. Falls back to a plain rename on file systems that cannot
+// refuse to replace.
+bool renameNew(const std::string& from, const std::string& to, std::string* why) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(to, ec)))
+            err = EEXIST;
+        else if (std::rename(from.c_str(), to.c_str()) == 0)
+            return true;
+        else
+            err = errno;
+    }
+    *why = std::strerror(err);
+    return false;
 }
 
 std::string defaultPath() {
@@ -107,6 +139,8 @@ bool KeyValueStore::open(const std::string& requested) {
     if (existed && !fs::is_regular_file(status)) {
         why = "not a regular file";
         verdict = Verdict::Broken;
+    } else if (!existed && !createFresh(&why)) {
+        verdict = Verdict::Unwritable;
     } else {
         verdict = openFile(&why);
         if (verdict == Verdict::Broken && !existed) verdict = Verdict::Unwritable;
@@ -137,7 +171,7 @@ bool KeyValueStore::open(const std::string& requested) {
         return false;
     }
     std::string freshWhy;
-    if (openFile(&freshWhy) != Verdict::Ready) {
+    if (!createFresh(&freshWhy) || openFile(&freshWhy) != Verdict::Ready) {
         closeDb();
         log::problem(path_, what + "; renamed to " + aside + ", but a fresh store cannot be created (" +
                                 freshWhy + "); progress is kept in memory only");
@@ -147,9 +181,38 @@ bool KeyValueStore::open(const std::string& requested) {
     return true;
 }
 
+bool KeyValueStore::createFresh(std::string* why) {
+    // Made complete under a temporary name and then moved into place, so that a game killed while
+    // making its first save leaves no half-made file under the real name.
+    const std::string temp = path_ + ".creating";
+    auto removeTemp = [&] {
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(temp + suffix, ec);
+    };
+    removeTemp();  // left by a game killed while creating
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = exec(db,
+                  "PRAGMA synchronous=FULL;"
+                  "BEGIN IMMEDIATE;"
+                  "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                  "PRAGMA user_version = 1;"
+                  "COMMIT;");
+    if (rc != SQLITE_OK) *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK || !renameNew(temp, path_, why)) {
+        removeTemp();
+        return false;
+    }
+    syncFolder(path_);
+    return true;
+}
+
 KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
     values_.clear();
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The file exists (createFresh makes new ones): never create an empty one under the real name.
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         return Verdict::Broken;
@@ -196,29 +259,32 @@ KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
                [&](sqlite3_stmt* s) { objects.emplace(text(s, 0), text(s, 1)); });
     if (rc != SQLITE_OK) return fail(rc);
 
-    // An empty file or an empty database holds nothing that could be lost: it becomes the store.
-    bool fresh = version == 0 && objects.empty();
-    if (!fresh) {
-        if (version > kFormatVersion) {
-            *why = "written by a newer version of the game (format " + std::to_string(version) + ")";
-            return Verdict::Broken;
-        }
-        const std::set<std::pair<std::string, std::string>> ours = {{"table", "entries"},
-                                                                    {"index", "sqlite_autoindex_entries_1"}};
-        std::vector<std::string> columns;
-        if (version == kFormatVersion && objects == ours) {
-            rc = query(db_, "PRAGMA table_info(entries)", [&](sqlite3_stmt* s) {
-                columns.push_back(text(s, 1) + " " + lower(text(s, 2)) + " " +
-                                  std::to_string(sqlite3_column_int(s, 3)) + " " +
-                                  std::to_string(sqlite3_column_int(s, 5)));
-            });
-            if (rc != SQLITE_OK) return fail(rc);
-        }
-        const std::vector<std::string> expected = {"key text 0 1", "value integer 1 0"};
-        if (columns != expected) {
-            *why = "holds another schema";
-            return Verdict::Broken;
-        }
+    // The store makes its files complete (createFresh), so an empty one was cut down by something
+    // else: the player is told, although nothing is left to keep.
+    if (version == 0 && objects.empty()) {
+        std::error_code ec;
+        *why = fs::file_size(path_, ec) == 0 ? "the file is empty" : "an empty database";
+        return Verdict::Broken;
+    }
+    if (version > kFormatVersion) {
+        *why = "written by a newer version of the game (format " + std::to_string(version) + ")";
+        return Verdict::Broken;
+    }
+    const std::set<std::pair<std::string, std::string>> ours = {{"table", "entries"},
+                                                                {"index", "sqlite_autoindex_entries_1"}};
+    std::vector<std::string> columns;
+    if (version == kFormatVersion && objects == ours) {
+        rc = query(db_, "PRAGMA table_info(entries)", [&](sqlite3_stmt* s) {
+            columns.push_back(text(s, 1) + " " + lower(text(s, 2)) + " " +
+                              std::to_string(sqlite3_column_int(s, 3)) + " " +
+                              std::to_string(sqlite3_column_int(s, 5)));
+        });
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    const std::vector<std::string> expected = {"key text 0 1", "value integer 1 0"};
+    if (columns != expected) {
+        *why = "holds another schema";
+        return Verdict::Broken;
     }
 
     // WAL with synchronous FULL: a commit is on disk when it returns, and a crash at any moment
@@ -228,28 +294,15 @@ KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
     rc = exec(db_, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return fail(rc);
 
-    if (fresh) {
-        rc = exec(db_,
-                  "BEGIN IMMEDIATE;"
-                  "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                  "PRAGMA user_version = 1;"
-                  "COMMIT;");
-        if (rc != SQLITE_OK) {
-            Verdict v = fail(rc);
-            exec(db_, "ROLLBACK");
-            return v == Verdict::Busy ? v : Verdict::Unwritable;
-        }
-    } else {
-        rc = query(db_, "SELECT key, value FROM entries", [&](sqlite3_stmt* s) {
-            if (sqlite3_column_type(s, 0) == SQLITE_NULL) return;
-            // Values are taken as they are, only kept inside the range of an int.
-            sqlite3_int64 v = sqlite3_column_int64(s, 1);
-            v = std::max<sqlite3_int64>(v, std::numeric_limits<int>::min());
-            v = std::min<sqlite3_int64>(v, std::numeric_limits<int>::max());
-            values_[text(s, 0)] = static_cast<int>(v);
-        });
-        if (rc != SQLITE_OK) return fail(rc);
-    }
+    rc = query(db_, "SELECT key, value FROM entries", [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 0) == SQLITE_NULL) return;
+        // Values are taken as they are, only kept inside the range of an int.
+        sqlite3_int64 v = sqlite3_column_int64(s, 1);
+        v = std::max<sqlite3_int64>(v, std::numeric_limits<int>::min());
+        v = std::min<sqlite3_int64>(v, std::numeric_limits<int>::max());
+        values_[text(s, 0)] = static_cast<int>(v);
+    });
+    if (rc != SQLITE_OK) return fail(rc);
 
     rc = sqlite3_prepare_v2(db_,
                             "INSERT INTO entries(key, value) VALUES(?1, ?2) "

@@ -17,7 +17,7 @@ struct sqlite3_stmt;
 namespace eng {
 
 class KeyValueStore {
-  public:
+public:
     static KeyValueStore& get();
 
     // The format version kept in PRAGMA user_version.
@@ -52,12 +52,14 @@ class KeyValueStore {
 
     ~KeyValueStore();
 
-  private:
+private:
     KeyValueStore() = default;
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     enum class Verdict { Ready, Broken, Busy, Unwritable };
+    // Creates an empty store at path_, which does not exist.
+    bool createFresh(std::string* why);
     Verdict openFile(std::string* why);
     Verdict checkAndLoad(std::string* why);
     bool moveAside(std::string* asidePath);

@@ -91,15 +91,20 @@ TEST_F(AssetsTest, AnimationsRegisterAndBuild) {
     }
 }
 
+eng::Size imageSize(const std::string& file) {
+    eng::Sprite* s = eng::Sprite::create(file);
+    return s ? s->getContentSize() : eng::Size();
+}
+
 // What the screens look their widgets up by: a direct child of the root with the tag, of this kind.
 enum class Kind { Button, Label, Any };
 
 void expectWidget(eng::Node* parent, int tag, Kind kind, const std::string& where) {
     eng::Node* w = parent ? parent->getChildByTag(tag) : nullptr;
     ASSERT_NE(w, nullptr) << where << ": no direct child " << tag;
-    if (kind == Kind::Button)
+    if (kind == Kind::Button) {
         EXPECT_NE(dynamic_cast<eng::ui::Button*>(w), nullptr) << where << ": " << tag << " is no button";
-    if (kind == Kind::Label) {
+    } else if (kind == Kind::Label) {
         EXPECT_NE(dynamic_cast<eng::ui::TextBMFont*>(w), nullptr)
             << where << ": " << tag << " is no bitmap-font label";
         EXPECT_TRUE(eng::ui::setNodeText(w, "1500")) << where << ": " << tag;
@@ -165,6 +170,27 @@ TEST_F(AssetsTest, HudNumbersStayClearOfTheClimbingLanes) {
     }
 }
 
+TEST_F(AssetsTest, RankingRowsMakeRoomForTheirEntries) {
+    // Each row gets its title image centred at (200, 70) and its distance, black Arial 40, centred
+    // at (330, 70): a clear gap must stay between them for a four-digit distance, and both fit in the row.
+    eng::ui::Widget* board = eng::ui::loadLayout("publish/Ui_4.json");
+    ASSERT_NE(board, nullptr);
+    // Arial digits are 0.556 em wide (measured fonts vary with the machine's font fallback).
+    const eng::Size text(4 * 0.556f * 40, 46);
+    float tallest = text.height;
+    for (int i = 0; i < 18; ++i) {
+        const eng::Size title = imageSize("chenghao/ch" + std::to_string(i) + ".png");
+        EXPECT_LE(200 + title.width / 2 + 8, 330 - text.width / 2)
+            << "title " << i << " runs into the distance";
+        tallest = std::max(tallest, title.height);
+    }
+    for (int row = 100; row <= 107; ++row) {
+        const eng::Size size = board->getChildByTag(row)->getContentSize();
+        EXPECT_LE(70 + tallest / 2, size.height) << row;
+        EXPECT_LE(330 + text.width / 2, size.width) << row;
+    }
+}
+
 eng::ui::Widget* layoutOf(eng::Node* node) {
     auto* c =
         node ? dynamic_cast<eng::ComLayout*>(node->getComponent(eng::ComLayout::kDefaultName)) : nullptr;
@@ -208,11 +234,6 @@ TEST_F(AssetsTest, SceneFilesHoldTheirTaggedNodes) {
     for (int tag : {441, 442}) expectWidget(items, tag, Kind::Label, "shop items");
 
     EXPECT_NE(eng::ui::loadSceneFile("publish/gameScene.json"), nullptr);
-}
-
-eng::Size imageSize(const std::string& file) {
-    eng::Sprite* s = eng::Sprite::create(file);
-    return s ? s->getContentSize() : eng::Size();
 }
 
 TEST_F(AssetsTest, ImagesHaveTheSizesTheGameBuildsOn) {

@@ -28,7 +28,7 @@ using namespace eng;
 
 // Counts its own destruction; init() succeeds or fails as asked.
 class Probe : public Ref {
-  public:
+public:
     Probe() = default;
     ~Probe() override {
         if (destroyed) ++*destroyed;
@@ -45,7 +45,7 @@ class Probe : public Ref {
 };
 
 class Lifetime : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { AutoreleasePool::instance().drain(); }
     void TearDown() override { AutoreleasePool::instance().drain(); }
     int gone = 0;
@@ -179,9 +179,10 @@ TEST(Log, OneLinePerProblemOnStderrPrintedOnce) {
     log::problem("no renderer");
     log::problem("no renderer");
     std::string once = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(once, "bamboo-climb: map/a1.tmx: not found\n"
-                    "bamboo-climb: map/a2.tmx: not found\n"
-                    "bamboo-climb: no renderer\n");
+    EXPECT_EQ(once,
+              "bamboo-climb: map/a1.tmx: not found\n"
+              "bamboo-climb: map/a2.tmx: not found\n"
+              "bamboo-climb: no renderer\n");
 
     log::resetSeen();
     ::testing::internal::CaptureStderr();
@@ -202,7 +203,7 @@ TEST(Log, OneLinePerProblemOnStderrPrintedOnce) {
 // ---- trace
 
 class TraceTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         Trace::get().close();
         Trace::get().capture(nullptr);
@@ -238,7 +239,8 @@ TEST_F(TraceTest, WritesOneJsonObjectALineWithFrameAndEventFirst) {
     auto lines = readLines(dir / "t.jsonl");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], (nlohmann::json{{"frame", 7}, {"event", "scene"}, {"scene", "MenuScene"}}));
-    EXPECT_EQ(lines[1], (nlohmann::json{{"frame", 8}, {"event", "touch"}, {"phase", "began"}, {"x", 1.5}, {"y", 2}}));
+    EXPECT_EQ(lines[1],
+              (nlohmann::json{{"frame", 8}, {"event", "touch"}, {"phase", "began"}, {"x", 1.5}, {"y", 2}}));
     EXPECT_EQ(lines[2], (nlohmann::json{{"frame", 8}, {"event", "bare"}}));
     EXPECT_EQ(lines[3]["text"], "a \"b\"\nc");
     for (const auto& l : lines) {
@@ -276,7 +278,7 @@ TEST_F(TraceTest, AnUnwritableFileIsOneProblemLine) {
 // ---- clock and random seam
 
 class ClockTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { sys::setVirtualClock(std::nullopt); }
 };
 
@@ -285,7 +287,7 @@ TEST_F(ClockTest, VirtualClockIsStartPlusFramesOverSixtyInWholeSeconds) {
     const struct {
         int frames;
         std::time_t want;
-    } cases[] = {{0, 1'700'000'000}, {59, 1'700'000'000}, {60, 1'700'000'001},
+    } cases[] = {{0, 1'700'000'000},   {59, 1'700'000'000},  {60, 1'700'000'001},
                  {119, 1'700'000'001}, {120, 1'700'000'002}, {3600, 1'700'000'060}};
     int ran = 0;
     for (const auto& c : cases) {

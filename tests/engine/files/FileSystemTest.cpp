@@ -15,7 +15,7 @@ using eng::FileSystem;
 namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override { files().setRoots({}); }
     static FileSystem& files() { return FileSystem::get(); }
     static std::string read(const std::string& rel, std::string* error = nullptr) {
@@ -50,17 +50,10 @@ TEST_F(FileSystemTest, PathsThatLeaveTheirRootAreRefused) {
         const char* path;
         bool safe;
     } cases[] = {
-        {"b.txt", true},
-        {"./b.txt", true},
-        {"x/../b.txt", true},  // climbs back inside
-        {"../top.txt", false},
-        {"x/../../top.txt", false},
-        {"..", false},
-        {".", false},
-        {"", false},
+        {"b.txt", true},        {"./b.txt", true},          {"x/../b.txt", true},  // climbs back inside
+        {"../top.txt", false},  {"x/../../top.txt", false}, {"..", false},        {".", false}, {"", false},
         {"x/..", false},  // the root itself is no file
-        {"/etc/passwd", false},
-        {"//etc/passwd", false},
+        {"/etc/passwd", false}, {"//etc/passwd", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -135,4 +135,52 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
     EXPECT_GT(roundsWithWrites, kRounds / 2);
 }
 
+// The first save is made while the game may be killed at any moment: what is left is either no
+// save at all or a whole one, never a file the next start has to refuse.
+TEST(StoreCrash, KilledWhileCreatingTheFirstSaveLeavesNothingToRefuse) {
+    test::TempDir dir;
+    const std::string path = (dir / "save.db").string();
+    std::vector<std::string> problems;
+    eng::log::setCapture(&problems);
+    auto& store = eng::KeyValueStore::get();
+    store.close();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove(entry.path());
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(pipeFds[0]);
+            store.open(path);
+            store.setInteger("rank0", 1);
+            char done = 1;
+            if (write(pipeFds[1], &done, 1) != 1) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        usleep(static_cast<useconds_t>(delayUs(random)));
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        char done = 0;
+        const bool written = read(pipeFds[0], &done, 1) == 1;
+        close(pipeFds[0]);
+
+        ASSERT_TRUE(store.open(path));
+        if (written) {
+            EXPECT_EQ(store.getInteger("rank0", 0), 1);
+        }
+        store.close();
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        problems.clear();
+    }
+    eng::log::setCapture(nullptr);
+}
+
 }  // namespace

@@ -56,7 +56,7 @@ std::vector<fs::path> asideFiles(const fs::path& dir) {
 }
 
 class StoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::log::setCapture(&problems);
         eng::Trace::get().capture(&trace);
@@ -145,25 +145,6 @@ TEST_F(StoreTest, TransactionLandsWholeOrNotAtAll) {
     EXPECT_EQ(trace[8]["key"], "z_moneynum");
 }
 
-TEST_F(StoreTest, EmptyFileOrEmptyDatabaseBecomesTheStoreInPlace) {
-    for (bool asDatabase : {false, true}) {
-        SCOPED_TRACE(asDatabase ? "empty database" : "empty file");
-        fs::remove(file);
-        if (asDatabase)
-            sql(file, "PRAGMA page_size = 4096; VACUUM;");
-        else
-            dir.write("save.db", "");
-        ASSERT_TRUE(store().open(file.string()));
-        EXPECT_TRUE(store().isPersistent());
-        store().setInteger("rank0", 12);
-        reopen();
-        EXPECT_EQ(store().getInteger("rank0", 0), 12);
-        store().close();
-        EXPECT_TRUE(asideFiles(dir.path()).empty());
-    }
-    EXPECT_TRUE(problems.empty());
-}
-
 struct BrokenCase {
     const char* name;
     std::function<void(const test::TempDir&, const fs::path&)> make;
@@ -184,6 +165,11 @@ TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
     const std::vector<BrokenCase> cases = {
         {"text file", [](const test::TempDir& d, const fs::path&) { d.write("save.db", "coins=100\n"); },
          "not a database"},
+        // A save cut down to nothing: the player is told, even though no bytes are left to keep.
+        {"empty file", [](const test::TempDir& d, const fs::path&) { d.write("save.db", ""); }, "empty"},
+        {"empty database",
+         [](const test::TempDir&, const fs::path& f) { sql(f, "PRAGMA page_size = 4096; VACUUM;"); },
+         "empty"},
         {"garbage after a valid header",
          [](const test::TempDir& d, const fs::path&) {
              d.write("save.db", std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f'));

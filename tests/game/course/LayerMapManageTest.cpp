@@ -91,7 +91,8 @@ TEST_F(CourseTest, StartsWithChunkA1AboveAnEmptyStart) {
             const LayerMap* chunk = course->getChunk(kind, i);
             ASSERT_NE(chunk, nullptr);
             ASSERT_FALSE(chunk->getRecords().empty());
-            EXPECT_EQ(chunk->getRecords()[0]->getImgName(), std::string(1, "abc"[kind]) + std::to_string(i + 1));
+            EXPECT_EQ(chunk->getRecords()[0]->getImgName(),
+                      std::string(1, "abc"[kind]) + std::to_string(i + 1));
         }
     }
     // (The stand-in hero has no armature and the fixture no sounds; the course itself is clean.)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/armature/Armature.h"
 #include "engine/armature/Bone.h"
 #include "engine/director/Director.h"
@@ -72,8 +74,10 @@ TEST_F(HeroTest, StartsOnTheLeftWallWithItsBodyAndALandingSound) {
     EXPECT_EQ(hero[0]["state"], 0);
     EXPECT_EQ(hero[0]["x"], 50);
     if (haveSounds()) {
-        ASSERT_EQ(sounds().size(), 1u);
-        EXPECT_EQ(sounds()[0].rfind("music/land_", 0), 0u) << sounds()[0];
+        // The variant: the POSIX generator seeded with the (virtual) time in seconds, mod 3.
+        ::srand48(1000);
+        const long r = ::lrand48() % 3;
+        EXPECT_EQ(sounds(), std::vector<std::string>{"music/land_" + std::to_string(3 + r) + ".mp3"});
     }
 }
 

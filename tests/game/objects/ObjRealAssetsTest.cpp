@@ -78,6 +78,14 @@ TEST_F(RealAssetsTest, EveryClassBuildsFromTheGameExports) {
     }
     frames(2);
     EXPECT_TRUE(problems.empty()) << problems.front();
+
+    // The overlays stay as set through the movements of a jump and a landing.
+    hero->onTouchBegan(nullptr, nullptr);
+    frames(45);
+    EXPECT_EQ(hero->getState(), 1);
+    for (const char* bone : {"Layer6", "Layer7"})
+        EXPECT_TRUE(hero->getArmature()->getBone(bone)->getDisplayRenderNode()->isVisible()) << bone;
+    EXPECT_FALSE(hero->getArmature()->getBone("Layer5")->getDisplayRenderNode()->isVisible());
 }
 
 // An obstacle's contact box is the size of its class's image.

@@ -1,12 +1,15 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/input/Event.h"
 #include "engine/physics/PhysicsContactListener.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
+#include "game/course/LayerMapManage.h"
 #include "game/hud/LayerData.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
@@ -68,6 +71,24 @@ std::vector<eng::Node*> banners(GameScene* scene) {
     for (eng::Node* child : scene->getChildren())
         if (child->getLocalZOrder() == 4) out.push_back(child);
     return out;
+}
+
+TEST_F(GameRunTest, SceneLayout) {
+    auto* world = eng::PhysicsWorld::of(scene_);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->getGravity(), eng::Vec2(0, 0));
+    EXPECT_EQ(run->getLocalZOrder(), 0);
+    ASSERT_NE(scene_->getDataLayer(), nullptr);
+    EXPECT_EQ(scene_->getDataLayer()->getLocalZOrder(), 1);
+    EXPECT_EQ(run->getChildByTag(1000), hero);
+    EXPECT_EQ(hero->getLocalZOrder(), 2);
+    EXPECT_EQ(hero->getPosition(), eng::Vec2(50, 400));
+    ASSERT_NE(run->getMapManage(), nullptr);
+    EXPECT_EQ(run->getMapManage()->getLocalZOrder(), 0);
+    for (const char* file : {"hero/renzhe.ExportJson", "fruit/dj0/dj0.ExportJson", "fruit/dj6/dj6.ExportJson",
+                             "zhudang/zhudang.ExportJson", "effe/tx/tx.ExportJson"})
+        EXPECT_TRUE(eng::ArmatureDataManager::get().isRegistered(file)) << file;
+    EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
 TEST_F(GameRunTest, PickupOutcomes) {
