@@ -19,6 +19,7 @@
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
+#include "game/run/RunArmatures.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 
@@ -30,20 +31,6 @@ constexpr int kBarrierTag = 2001;
 
 // Hero states.
 constexpr int kLeft = 0, kRight = 1, kDie = 4, kCircleRound = 5;
-
-// Image, frame list and export of each skeletal animation a run uses.
-constexpr const char* kExports[][3] = {
-    {"hero/renzhe0.png", "hero/renzhe0.plist", "hero/renzhe.ExportJson"},
-    {"fruit/dj0/dj00.png", "fruit/dj0/dj00.plist", "fruit/dj0/dj0.ExportJson"},
-    {"fruit/dj1/dj10.png", "fruit/dj1/dj10.plist", "fruit/dj1/dj1.ExportJson"},
-    {"fruit/dj2/dj20.png", "fruit/dj2/dj20.plist", "fruit/dj2/dj2.ExportJson"},
-    {"fruit/dj3/dj30.png", "fruit/dj3/dj30.plist", "fruit/dj3/dj3.ExportJson"},
-    {"fruit/dj4/dj40.png", "fruit/dj4/dj40.plist", "fruit/dj4/dj4.ExportJson"},
-    {"fruit/dj5/dj50.png", "fruit/dj5/dj50.plist", "fruit/dj5/dj5.ExportJson"},
-    {"fruit/dj6/dj60.png", "fruit/dj6/dj60.plist", "fruit/dj6/dj6.ExportJson"},
-    {"zhudang/zhudang0.png", "zhudang/zhudang0.plist", "zhudang/zhudang.ExportJson"},
-    {"effe/tx/tx0.png", "effe/tx/tx0.plist", "effe/tx/tx.ExportJson"},
-};
 
 // The effect index of each full-screen effect of the "tx" export.
 constexpr int kDoubleTx = 0, kFrozenTx = 1, kNewScoreTx = 2, kStartTx = 3;
@@ -78,7 +65,7 @@ void GameRun::initData() {
     comboCount_ = 0;
     comboTime_ = 0;
     auto& cache = eng::ArmatureDataManager::get();
-    for (const auto& e : kExports) cache.addArmatureFileInfo(e[0], e[1], e[2]);
+    for (const auto& a : kRunArmatures) cache.addArmatureFileInfo(a.image, a.plist, a.exportJson);
 }
 
 void GameRun::initView() {

@@ -19,6 +19,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/SceneReader.h"
+#include "game/run/RunArmatures.h"
 #include "game/course/LayerMap.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
@@ -29,19 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Image, frame list and export of each skeletal animation a run uses (as GameRun registers them).
-constexpr const char* kRunExports[][3] = {
-    {"hero/renzhe0.png", "hero/renzhe0.plist", "hero/renzhe.ExportJson"},
-    {"fruit/dj0/dj00.png", "fruit/dj0/dj00.plist", "fruit/dj0/dj0.ExportJson"},
-    {"fruit/dj1/dj10.png", "fruit/dj1/dj10.plist", "fruit/dj1/dj1.ExportJson"},
-    {"fruit/dj2/dj20.png", "fruit/dj2/dj20.plist", "fruit/dj2/dj2.ExportJson"},
-    {"fruit/dj3/dj30.png", "fruit/dj3/dj30.plist", "fruit/dj3/dj3.ExportJson"},
-    {"fruit/dj4/dj40.png", "fruit/dj4/dj40.plist", "fruit/dj4/dj4.ExportJson"},
-    {"fruit/dj5/dj50.png", "fruit/dj5/dj50.plist", "fruit/dj5/dj5.ExportJson"},
-    {"fruit/dj6/dj60.png", "fruit/dj6/dj60.plist", "fruit/dj6/dj6.ExportJson"},
-    {"zhudang/zhudang0.png", "zhudang/zhudang0.plist", "zhudang/zhudang.ExportJson"},
-    {"effe/tx/tx0.png", "effe/tx/tx0.plist", "effe/tx/tx.ExportJson"},
-};
 // The menu scene file names the intro's export in its armature component.
 constexpr const char* kMenuScene = "publish/fmScene.json";
 
@@ -88,7 +76,7 @@ struct ExportFiles {
 
 std::optional<std::vector<ExportFiles>> gameExports(std::string& error, std::vector<std::string>& lines) {
     std::vector<ExportFiles> out;
-    for (const auto& e : kRunExports) out.push_back({e[0], e[1], e[2]});
+    for (const auto& a : kRunArmatures) out.push_back({a.image, a.plist, a.exportJson});
     auto menu = eng::ui::readSceneFile(kMenuScene);
     if (!menu) {
         error = lines.empty() ? std::string(kMenuScene) + ": cannot be read" : lines.front();
