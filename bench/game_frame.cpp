@@ -56,8 +56,12 @@ void playFrames(benchmark::State& state, bool draw) {
     fs::remove(save);
 }
 
-void BM_RunFrameLogic(benchmark::State& state) { playFrames(state, false); }
-void BM_RunFrameDrawn(benchmark::State& state) { playFrames(state, true); }
+void BM_RunFrameLogic(benchmark::State& state) {
+    playFrames(state, false);
+}
+void BM_RunFrameDrawn(benchmark::State& state) {
+    playFrames(state, true);
+}
 
 BENCHMARK(BM_RunFrameLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMicrosecond);

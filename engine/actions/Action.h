@@ -19,7 +19,7 @@ namespace eng {
 class Node;
 
 class Action : public Ref {
-  public:
+public:
     // Called once when the action starts on a node.
     virtual void startWithTarget(Node* target);
     // Advances by dt seconds of frame time; returns the seconds it used (≤ dt).
@@ -32,7 +32,7 @@ class Action : public Ref {
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
-  protected:
+protected:
     Action() = default;
     Node* target_ = nullptr;
     int tag_ = -1;
@@ -40,14 +40,14 @@ class Action : public Ref {
 
 // An action with a duration, driven by update(t) with t from 0 to 1.
 class ActionInterval : public Action {
-  public:
+public:
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
     float duration() const override { return duration_; }
     float elapsed() const { return elapsed_; }
 
-  protected:
+protected:
     explicit ActionInterval(float duration) : duration_(duration < 0 ? 0 : duration) {}
     virtual void update(float t) = 0;
 
@@ -59,88 +59,88 @@ class ActionInterval : public Action {
 };
 
 class MoveBy : public ActionInterval {
-  public:
+public:
     static MoveBy* create(float duration, const Vec2& delta);
     void startWithTarget(Node* target) override;
 
-  protected:
+protected:
     MoveBy(float duration, Vec2 delta) : ActionInterval(duration), delta_(delta) {}
     void update(float t) override;
     Vec2 delta_, start_, previous_;
 };
 
 class MoveTo : public MoveBy {
-  public:
+public:
     static MoveTo* create(float duration, const Vec2& position);
     void startWithTarget(Node* target) override;
 
-  private:
+private:
     MoveTo(float duration, Vec2 end) : MoveBy(duration, {}), end_(end) {}
     Vec2 end_;
 };
 
 class ScaleTo : public ActionInterval {
-  public:
+public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float sx, float sy);
     void startWithTarget(Node* target) override;
 
-  private:
+private:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
     void update(float t) override;
     float startX_ = 1, startY_ = 1, endX_, endY_;
 };
 
 class RotateBy : public ActionInterval {
-  public:
+public:
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
 
-  private:
+private:
     RotateBy(float d, float deg) : ActionInterval(d), delta_(deg) {}
     void update(float t) override;
     float start_ = 0, delta_;
 };
 
 class FadeTo : public ActionInterval {
-  public:
+public:
     static FadeTo* create(float duration, std::uint8_t opacity);
     void startWithTarget(Node* target) override;
 
-  protected:
+protected:
     FadeTo(float d, std::uint8_t o) : ActionInterval(d), end_(o) {}
     void update(float t) override;
     std::uint8_t start_ = 255, end_;
 };
 
 class FadeIn : public FadeTo {
-  public:
+public:
     static FadeIn* create(float duration);
 
-  private:
+private:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
 
 class FadeOut : public FadeTo {
-  public:
+public:
     static FadeOut* create(float duration);
 
-  private:
+private:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
 
 class DelayTime : public ActionInterval {
-  public:
+public:
     static DelayTime* create(float duration);
 
-  private:
+private:
     explicit DelayTime(float d) : ActionInterval(d) {}
     void update(float) override {}
 };
 
 // Runs its actions one after the other.
 class Sequence : public Action {
-  public:
+public:
     static Sequence* create(std::initializer_list<Action*> actions);
     static Sequence* create(const std::vector<Action*>& actions);
     void startWithTarget(Node* target) override;
@@ -149,7 +149,7 @@ class Sequence : public Action {
     void stop() override;
     float duration() const override;
 
-  private:
+private:
     Sequence() = default;
     std::vector<RefPtr<Action>> actions_;
     std::size_t index_ = 0;
@@ -158,7 +158,7 @@ class Sequence : public Action {
 
 // Runs its actions at the same time; done when all are.
 class Spawn : public Action {
-  public:
+public:
     static Spawn* create(std::initializer_list<Action*> actions);
     void startWithTarget(Node* target) override;
     float step(float dt) override;
@@ -166,68 +166,68 @@ class Spawn : public Action {
     void stop() override;
     float duration() const override;
 
-  private:
+private:
     Spawn() = default;
     std::vector<RefPtr<Action>> actions_;
 };
 
 // Restarts its inner action each time it finishes, until stopped.
 class RepeatForever : public Action {
-  public:
+public:
     static RepeatForever* create(Action* inner);
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return false; }
     void stop() override;
 
-  private:
+private:
     RepeatForever() = default;
     RefPtr<Action> inner_;
 };
 
 // Instant actions: done on their first step, using no time.
 class ActionInstant : public Action {
-  public:
+public:
     void startWithTarget(Node* target) override;
     float step(float dt) override;
     bool isDone() const override { return done_; }
 
-  protected:
+protected:
     virtual void execute() = 0;
     bool done_ = false;
 };
 
 class CallFunc : public ActionInstant {
-  public:
+public:
     static CallFunc* create(std::function<void()> fn);
 
-  private:
+private:
     void execute() override;
     std::function<void()> fn_;
 };
 
 class Show : public ActionInstant {
-  public:
+public:
     static Show* create();
 
-  private:
+private:
     void execute() override;
 };
 
 class Hide : public ActionInstant {
-  public:
+public:
     static Hide* create();
 
-  private:
+private:
     void execute() override;
 };
 
 // Removes the target from its parent (with cleanup).
 class RemoveSelf : public ActionInstant {
-  public:
+public:
     static RemoveSelf* create();
 
-  private:
+private:
     void execute() override;
 };
 

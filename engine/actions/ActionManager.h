@@ -10,7 +10,7 @@
 namespace eng {
 
 class ActionManager {
-  public:
+public:
     void addAction(Action* action, Node* target);
     void removeAction(Action* action);
     void removeAllActions(Node* target);
@@ -21,7 +21,7 @@ class ActionManager {
 
     void update(float dt);
 
-  private:
+private:
     struct Entry {
         RefPtr<Node> target;
         RefPtr<Action> action;

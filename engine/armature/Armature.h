@@ -17,7 +17,7 @@
 namespace eng {
 
 class Armature : public Node {
-  public:
+public:
     // Null (with a diagnostic) when no registered export has that armature.
     static Armature* create(const std::string& name);
     bool initWithName(const std::string& name);
@@ -36,11 +36,11 @@ class Armature : public Node {
     const char* kind() const override { return "Armature"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-  protected:
+protected:
     Armature();
     ~Armature() override;
 
-  private:
+private:
     std::shared_ptr<const ArmatureData> data_;
     std::vector<RefPtr<Bone>> bones_;  // also our children
     std::unique_ptr<ArmatureAnimation> animation_;

@@ -21,7 +21,7 @@ namespace eng {
 class Armature;
 
 class ArmatureAnimation {
-  public:
+public:
     enum class MovementEventType { Start, Complete, LoopComplete };
     using MovementEventCallback =
         std::function<void(Armature*, MovementEventType, const std::string& movementName)>;
@@ -62,7 +62,7 @@ class ArmatureAnimation {
     // Poses the bones for the current movement at the current frame.
     void applyPose();
 
-  private:
+private:
     struct Pose {
         float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 255;
     };

@@ -16,7 +16,7 @@
 namespace eng {
 
 class ArmatureDataManager {
-  public:
+public:
     static ArmatureDataManager& get();
 
     // False (with one diagnostic line) when the atlas or the export cannot be used, or an
@@ -34,7 +34,7 @@ class ArmatureDataManager {
     // Forgets every export (tests; the sprite frames stay in their cache).
     void clear();
 
-  private:
+private:
     ArmatureDataManager() = default;
 
     struct Entry {

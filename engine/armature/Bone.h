@@ -19,7 +19,7 @@ namespace eng {
 class Sprite;
 
 class Bone : public Node {
-  public:
+public:
     // Null (with a diagnostic naming `file`) when a display frame is not in the sprite-frame cache.
     static Bone* create(const BoneData& data, int index, const std::string& file);
     bool initWithData(const BoneData& data, int index, const std::string& file);
@@ -40,10 +40,10 @@ class Bone : public Node {
     const char* kind() const override { return "Bone"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-  protected:
+protected:
     Bone() = default;
 
-  private:
+private:
     const BoneData* data_ = nullptr;  // owned by the armature's data
     int index_ = 0;
     int display_ = -1;

@@ -8,7 +8,7 @@
 namespace eng {
 
 class AudioBackend {
-  public:
+public:
     virtual ~AudioBackend() = default;
 
     virtual bool hasDevice() const = 0;

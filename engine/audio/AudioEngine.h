@@ -18,7 +18,7 @@ namespace eng {
 class AudioBackend;
 
 class AudioEngine {
-  public:
+public:
     static AudioEngine& get();
 
     // Starts the SDL backend when `allowDevice` is true and a device opens, the null backend
@@ -55,7 +55,7 @@ class AudioEngine {
 
     ~AudioEngine();
 
-  private:
+private:
     AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;

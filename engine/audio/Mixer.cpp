@@ -68,7 +68,7 @@ namespace {
 // The MP3 decoder prints notes about damaged frames on stderr. While a file is decoded they are
 // caught here and turned into the reason the file is refused, so stderr keeps one line per problem.
 class DecoderNotes {
-  public:
+public:
     DecoderNotes() {
         std::fflush(stderr);
         file_ = std::tmpfile();
@@ -97,7 +97,7 @@ class DecoderNotes {
         return first;
     }
 
-  private:
+private:
     std::FILE* file_ = nullptr;
     int saved_ = -1;
 };

@@ -14,14 +14,20 @@ std::time_t time() {
     return std::time(nullptr);
 }
 
-void srand48(long seed) { ::srand48(seed); }
-long lrand48() { return ::lrand48(); }
+void srand48(long seed) {
+    ::srand48(seed);
+}
+long lrand48() {
+    return ::lrand48();
+}
 
 void setVirtualClock(std::optional<std::int64_t> startSeconds) {
     g_start = startSeconds;
     g_frames = 0;
 }
 
-void advanceFrame() { ++g_frames; }
+void advanceFrame() {
+    ++g_frames;
+}
 
 }  // namespace eng::sys

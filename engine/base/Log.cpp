@@ -29,9 +29,15 @@ void problem(std::string_view file, std::string_view what) {
     emit(std::move(line));
 }
 
-void problem(std::string_view what) { emit(std::string(what)); }
+void problem(std::string_view what) {
+    emit(std::string(what));
+}
 
-void setCapture(std::vector<std::string>* lines) { g_capture = lines; }
-void resetSeen() { seen().clear(); }
+void setCapture(std::vector<std::string>* lines) {
+    g_capture = lines;
+}
+void resetSeen() {
+    seen().clear();
+}
 
 }  // namespace eng::log

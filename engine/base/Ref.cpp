@@ -8,8 +8,12 @@ namespace {
 long g_live = 0;
 }
 
-Ref::Ref() { ++g_live; }
-Ref::~Ref() { --g_live; }
+Ref::Ref() {
+    ++g_live;
+}
+Ref::~Ref() {
+    --g_live;
+}
 
 void Ref::release() {
     assert(refs_ > 0);
@@ -21,7 +25,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-long Ref::liveCount() { return g_live; }
+long Ref::liveCount() {
+    return g_live;
+}
 
 AutoreleasePool& AutoreleasePool::instance() {
     static AutoreleasePool pool;

@@ -63,7 +63,9 @@ public:
     bool empty() const { return items_.empty(); }
     T* at(std::size_t i) const { return items_.at(i); }
     T* operator[](std::size_t i) const { return items_[i]; }
-    bool contains(const T* item) const { return std::find(items_.begin(), items_.end(), item) != items_.end(); }
+    bool contains(const T* item) const {
+        return std::find(items_.begin(), items_.end(), item) != items_.end();
+    }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 

@@ -13,10 +13,14 @@ Director* g_director = nullptr;
 
 const char* phaseName(EventDispatcher::Phase p) {
     switch (p) {
-        case EventDispatcher::Phase::Began: return "began";
-        case EventDispatcher::Phase::Moved: return "moved";
-        case EventDispatcher::Phase::Ended: return "ended";
-        case EventDispatcher::Phase::Cancelled: return "cancelled";
+        case EventDispatcher::Phase::Began:
+            return "began";
+        case EventDispatcher::Phase::Moved:
+            return "moved";
+        case EventDispatcher::Phase::Ended:
+            return "ended";
+        case EventDispatcher::Phase::Cancelled:
+            return "cancelled";
     }
     return "?";
 }
@@ -85,7 +89,9 @@ Vec2 Director::pixelsToDesign(Vec2 pixels) const {
 
 // ---- scenes
 
-Scene* Director::getRunningScene() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+Scene* Director::getRunningScene() const {
+    return stack_.empty() ? nullptr : stack_.back().get();
+}
 
 void Director::enter(Scene* scene) {
     if (scene && !scene->isRunning()) scene->onEnter();
@@ -228,7 +234,8 @@ void Director::drawScene() {
     if (shown) shown->visit(r, DrawState{});
     if (overlay > 0) {
         overlay = std::clamp(overlay, 0.0f, 1.0f);
-        r.fillQuad(area, {fade_.color.r, fade_.color.g, fade_.color.b, static_cast<std::uint8_t>(overlay * 255)});
+        r.fillQuad(area,
+                   {fade_.color.r, fade_.color.g, fade_.color.b, static_cast<std::uint8_t>(overlay * 255)});
     }
     if (stats_) drawStats();
     r.flush();
@@ -260,7 +267,8 @@ void Director::handleTouch(EventDispatcher::Phase phase, int id, Vec2 location) 
 
 void Director::handleKey(bool pressed, KeyCode code) {
     if (Trace::get().enabled())
-        Trace::get().emit("key", {{"phase", pressed ? "pressed" : "released"}, {"code", static_cast<int>(code)}});
+        Trace::get().emit("key",
+                          {{"phase", pressed ? "pressed" : "released"}, {"code", static_cast<int>(code)}});
     if (stopped_) return;
     events_.dispatchKey(getRunningScene(), pressed, code);
 }

@@ -17,7 +17,7 @@ namespace eng {
 class Node;
 
 class Touch : public Ref {
-  public:
+public:
     static Touch* create(int id, Vec2 location);
     int getId() const { return id_; }
     // Design points, origin bottom-left, y up.
@@ -29,7 +29,7 @@ class Touch : public Ref {
         location_ = p;
     }
 
-  private:
+private:
     Touch() = default;
     int id_ = 0;
     Vec2 location_, previous_, start_;
@@ -37,26 +37,26 @@ class Touch : public Ref {
 
 // Passed along with a touch or key; a handler may stop it from reaching later listeners.
 class Event {
-  public:
+public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-  private:
+private:
     bool stopped_ = false;
 };
 
 class EventListener : public Ref {
-  public:
+public:
     enum class Kind { TouchOneByOne, Keyboard };
     Kind kind() const { return kind_; }
     Node* getNode() const { return node_; }  // non-owning; set while attached
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
 
-  protected:
+protected:
     explicit EventListener(Kind k) : kind_(k) {}
 
-  private:
+private:
     friend class Node;
     Kind kind_;
     Node* node_ = nullptr;
@@ -64,7 +64,7 @@ class EventListener : public Ref {
 };
 
 class EventListenerTouchOneByOne : public EventListener {
-  public:
+public:
     static EventListenerTouchOneByOne* create();
     void setSwallowTouches(bool s) { swallow_ = s; }
     bool isSwallowTouches() const { return swallow_; }
@@ -74,7 +74,7 @@ class EventListenerTouchOneByOne : public EventListener {
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-  private:
+private:
     EventListenerTouchOneByOne() : EventListener(Kind::TouchOneByOne) {}
     bool swallow_ = false;
 };
@@ -83,12 +83,12 @@ class EventListenerTouchOneByOne : public EventListener {
 enum class KeyCode { Unknown = 0, Back = 6, Escape = 6, Menu = 15, Space = 62, Enter = 66 };
 
 class EventListenerKeyboard : public EventListener {
-  public:
+public:
     static EventListenerKeyboard* create();
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
-  private:
+private:
     EventListenerKeyboard() : EventListener(Kind::Keyboard) {}
 };
 

@@ -11,7 +11,7 @@ namespace eng {
 class Scene;
 
 class EventDispatcher {
-  public:
+public:
     enum class Phase { Began, Moved, Ended, Cancelled };
 
     // While disabled (a scene fade), every touch and key is dropped.
@@ -26,7 +26,7 @@ class EventDispatcher {
     // Listeners of the active nodes of `scene`, topmost first.
     static std::vector<EventListener*> collect(Scene* scene, EventListener::Kind kind);
 
-  private:
+private:
     struct Claim {
         RefPtr<Touch> touch;
         std::vector<RefPtr<EventListener>> listeners;

@@ -36,7 +36,7 @@ struct PhysicsMaterial {
 };
 
 class PhysicsBody : public Component {
-  public:
+public:
     static constexpr const char* kComponentName = "PhysicsBody";
     static constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 
@@ -107,7 +107,7 @@ class PhysicsBody : public Component {
     void onExit() override;
     void onRemove() override;
 
-  private:
+private:
     friend class PhysicsWorld;
     PhysicsBody();
     ~PhysicsBody() override;

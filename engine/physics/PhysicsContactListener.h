@@ -26,7 +26,7 @@ struct PhysicsContact {
 };
 
 class PhysicsContactListener : public Component {
-  public:
+public:
     static constexpr const char* kComponentName = "PhysicsContactListener";
     using BeginHandler = std::function<bool(PhysicsContact&)>;
 
@@ -36,7 +36,7 @@ class PhysicsContactListener : public Component {
 
     BeginHandler onContactBegin;
 
-  private:
+private:
     PhysicsContactListener();
 };
 

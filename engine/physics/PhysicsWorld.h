@@ -26,7 +26,7 @@ class PhysicsBody;
 class Scene;
 
 class PhysicsWorld : public Component {
-  public:
+public:
     static constexpr const char* kComponentName = "PhysicsWorld";
     static constexpr float kPointsPerMetre = 32.0f;
     static constexpr float kMaxSlice = 1.0f / 30.0f;
@@ -51,7 +51,7 @@ class PhysicsWorld : public Component {
     void onAdd() override;
     void onRemove() override;
 
-  private:
+private:
     friend class PhysicsBody;
     struct Bridge;  // the Box2D side: world, contact filter and listener
     struct Pending;

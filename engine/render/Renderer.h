@@ -24,7 +24,7 @@ struct Viewport {
 };
 
 class Renderer {
-  public:
+public:
     enum class Blend { Normal, Additive };
 
     explicit Renderer(SDL_Renderer* sdl);
@@ -56,7 +56,7 @@ class Renderer {
     int batchCount() const { return batches_; }
     void resetStats() { quads_ = batches_ = 0; }
 
-  private:
+private:
     SDL_FPoint toPixels(Vec2 p) const;
     // Appends one quad to the batch (gpu null: untextured), flushing first when texture or blend change.
     static void avoidRectangleShortcut(SDL_FPoint px[4], const Vec2 uv[4]);

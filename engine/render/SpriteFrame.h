@@ -11,7 +11,7 @@
 namespace eng {
 
 class SpriteFrame : public Ref {
-  public:
+public:
     // rect: pixels of the texture, origin top-left, y down (as in the image file): the region the
     // cell occupies in the texture, so a rotated cell's rect is as wide as the image is tall. A rect
     // that leaves the texture gives null. rotated: the cell is stored turned 90° clockwise in the atlas.
@@ -28,7 +28,7 @@ class SpriteFrame : public Ref {
     // The name it was first registered under in SpriteFrameCache, or empty.
     const std::string& name() const { return name_; }
 
-  private:
+private:
     friend class SpriteFrameCache;
     SpriteFrame() = default;
     std::string name_;
@@ -41,14 +41,14 @@ class SpriteFrame : public Ref {
 
 // Frames by name, filled by the atlas reader.
 class SpriteFrameCache {
-  public:
+public:
     static SpriteFrameCache& get();
     void add(const std::string& name, SpriteFrame* frame);
     SpriteFrame* find(const std::string& name) const;
     bool contains(const std::string& name) const { return find(name) != nullptr; }
     void clear() { frames_.clear(); }
 
-  private:
+private:
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
 };
 

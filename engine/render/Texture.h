@@ -13,7 +13,7 @@ struct SDL_Renderer;
 namespace eng {
 
 class Texture : public Ref {
-  public:
+public:
     // Takes ownership of an RGBA32 surface (converted if needed). Null surface → null.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& name);
     // An empty texture that the renderer can draw into (render textures).
@@ -32,7 +32,7 @@ class Texture : public Ref {
     // Drops the renderer-side texture (the renderer is going away).
     void releaseGpu();
 
-  private:
+private:
     friend class Renderer;
     Texture();
     ~Texture() override;

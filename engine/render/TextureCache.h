@@ -10,7 +10,7 @@
 namespace eng {
 
 class TextureCache {
-  public:
+public:
     static TextureCache& get();
     // The texture for an asset path, or null with one diagnostic line naming the file.
     Texture* load(const std::string& path);
@@ -20,7 +20,7 @@ class TextureCache {
     void releaseGpu();
     void clear();
 
-  private:
+private:
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
 };
 

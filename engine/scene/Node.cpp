@@ -32,14 +32,22 @@ Node::~Node() {
     for (Component* c : components_) c->owner_ = nullptr;
 }
 
-Node* Node::create() { return createWith<Node>(); }
+Node* Node::create() {
+    return createWith<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // ---- hierarchy
 
-void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag); }
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->zOrder_ : 0, child ? child->tag_ : kInvalidTag);
+}
+void Node::addChild(Node* child, int zOrder) {
+    addChild(child, zOrder, child ? child->tag_ : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag) {
     assert(child && "addChild: null child");
@@ -75,7 +83,9 @@ void Node::removeChild(Node* child, bool cleanup) {
     detachChild(child, cleanup);
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup) {
+    removeChild(getChildByTag(tag), cleanup);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
@@ -214,8 +224,12 @@ void Node::cleanup() {
 
 // ---- scheduler
 
-void Node::scheduleUpdate() { Director::get().scheduler().scheduleUpdate(this); }
-void Node::unscheduleUpdate() { Director::get().scheduler().unscheduleUpdate(this); }
+void Node::scheduleUpdate() {
+    Director::get().scheduler().scheduleUpdate(this);
+}
+void Node::unscheduleUpdate() {
+    Director::get().scheduler().unscheduleUpdate(this);
+}
 void Node::update(float) {}
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
@@ -231,10 +245,16 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     schedule(std::move(callback), 0, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::get().scheduler().unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return Director::get().scheduler().isScheduled(this, key); }
+void Node::unschedule(const std::string& key) {
+    Director::get().scheduler().unschedule(this, key);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Director::get().scheduler().isScheduled(this, key);
+}
 // The per-frame update goes only with unscheduleUpdate.
-void Node::unscheduleAllCallbacks() { Director::get().scheduler().unscheduleTimers(this); }
+void Node::unscheduleAllCallbacks() {
+    Director::get().scheduler().unscheduleTimers(this);
+}
 
 // ---- actions
 
@@ -243,11 +263,21 @@ Action* Node::runAction(Action* action) {
     Director::get().actionManager().addAction(action, this);
     return action;
 }
-void Node::stopAllActions() { Director::get().actionManager().removeAllActions(this); }
-void Node::stopAction(Action* action) { Director::get().actionManager().removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::get().actionManager().removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return Director::get().actionManager().getActionByTag(tag, this); }
-std::size_t Node::getNumberOfRunningActions() const { return Director::get().actionManager().runningActions(this); }
+void Node::stopAllActions() {
+    Director::get().actionManager().removeAllActions(this);
+}
+void Node::stopAction(Action* action) {
+    Director::get().actionManager().removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    Director::get().actionManager().removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return Director::get().actionManager().getActionByTag(tag, this);
+}
+std::size_t Node::getNumberOfRunningActions() const {
+    return Director::get().actionManager().runningActions(this);
+}
 
 // ---- listeners
 

@@ -80,7 +80,10 @@ public:
     virtual void setContentSize(const Size& s) { contentSize_ = s; }
     const Size& getContentSize() const { return contentSize_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     float getScale() const { return scaleX_; }
@@ -187,7 +190,7 @@ private:
     friend class Scene;
     void detachChild(Node* child, bool cleanup);
 
-    Node* parent_ = nullptr;  // non-owning
+    Node* parent_ = nullptr;               // non-owning
     mutable std::vector<Node*> children_;  // each holds one reference
     mutable bool childrenDirty_ = false;
     std::uint64_t arrival_ = 0;

@@ -8,7 +8,7 @@
 namespace eng {
 
 class RenderTexture : public Node {
-  public:
+public:
     static RenderTexture* create(int width, int height);
     bool initWithSize(int width, int height);
 
@@ -20,14 +20,14 @@ class RenderTexture : public Node {
     Texture* getTexture() const { return texture_.get(); }
     const char* kind() const override { return "RenderTexture"; }
 
-  private:
+private:
     RefPtr<Texture> texture_;
     Sprite* sprite_ = nullptr;  // child
 };
 
 // A sprite drawn partly, as a horizontal or vertical bar that fills to a percentage.
 class ProgressTimer : public Node {
-  public:
+public:
     // Only bars are drawn partly; a radial timer shows its whole sprite while above 0 %.
     enum class Type { Radial, Bar };
     static ProgressTimer* create(Sprite* sprite);
@@ -53,7 +53,7 @@ class ProgressTimer : public Node {
     const char* kind() const override { return "ProgressTimer"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-  private:
+private:
     RefPtr<Sprite> sprite_;
     Type type_ = Type::Bar;
     float percentage_ = 0;

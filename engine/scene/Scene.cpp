@@ -9,7 +9,9 @@ namespace eng {
 
 Scene::Scene() = default;
 
-Scene* Scene::create() { return createWith<Scene>(); }
+Scene* Scene::create() {
+    return createWith<Scene>();
+}
 
 bool Scene::init() {
     setContentSize(Director::get().getVisibleSize());
@@ -35,10 +37,13 @@ void Scene::runPostUpdate(float dt) {
         auto fn = hooks_[i].fn;
         if (fn) fn(dt);
     }
-    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }), hooks_.end());
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const Hook& h) { return !h.fn; }),
+                 hooks_.end());
 }
 
-Layer* Layer::create() { return createWith<Layer>(); }
+Layer* Layer::create() {
+    return createWith<Layer>();
+}
 
 bool Layer::init() {
     setContentSize(Director::get().getVisibleSize());

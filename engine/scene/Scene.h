@@ -25,7 +25,6 @@ public:
     Scene();
 
 protected:
-
 private:
     struct Hook {
         int id;

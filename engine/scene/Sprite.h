@@ -10,7 +10,7 @@
 namespace eng {
 
 class Sprite : public Node {
-  public:
+public:
     // A sprite with no image (content size 0 × 0); game objects that draw through children use it.
     static Sprite* create();
     // From an image file; null (with a diagnostic) when the file is missing or broken.
@@ -36,14 +36,14 @@ class Sprite : public Node {
     const char* kind() const override { return "Sprite"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-  public:
+public:
     Sprite();
 
-  protected:
+protected:
     // Draws the frame's texture rectangle `part` (0..1 of the untrimmed frame, x right, y up).
     void drawPart(Renderer& renderer, const DrawState& state, const Rect& part);
 
-  private:
+private:
     friend class ProgressTimer;  // draws its sprite partly through drawPart
     RefPtr<SpriteFrame> frame_;
     bool additive_ = false;

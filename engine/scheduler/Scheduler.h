@@ -19,7 +19,7 @@ namespace eng {
 class Node;
 
 class Scheduler {
-  public:
+public:
     static constexpr unsigned kRepeatForever = ~0u;
 
     void scheduleUpdate(Node* target);
@@ -44,7 +44,7 @@ class Scheduler {
     std::size_t updateCount() const;
     std::size_t timerCount() const;
 
-  private:
+private:
     struct UpdateEntry {
         RefPtr<Node> target;
         bool removed = false;

@@ -13,7 +13,7 @@
 namespace eng {
 
 class Label : public Node {
-  public:
+public:
     virtual void setString(const std::string& text) = 0;
     virtual const std::string& getString() const = 0;
     const char* kind() const override { return "Label"; }

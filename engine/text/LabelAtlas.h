@@ -11,7 +11,7 @@
 namespace eng {
 
 class LabelAtlas : public Label {
-  public:
+public:
     // Null (with a diagnostic) when the image is missing or broken, or the cells do not fit it.
     static LabelAtlas* create(const std::string& text, const std::string& imagePath, int cellWidth,
                               int cellHeight, int startChar);
@@ -26,10 +26,10 @@ class LabelAtlas : public Label {
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "LabelAtlas"; }
 
-  protected:
+protected:
     LabelAtlas();
 
-  private:
+private:
     RefPtr<Texture> texture_;
     std::string text_;
     int cellW_ = 0, cellH_ = 0, start_ = 0, columns_ = 0, cells_ = 0;

@@ -63,7 +63,7 @@ std::optional<std::string> splitLine(std::string_view line, FntLine& out) {
 
 // Reads the integer fields a line must have; the first problem found becomes `error`.
 class FieldReader {
-  public:
+public:
     FieldReader(const FntLine& line, std::string& error) : line_(line), error_(error) {}
 
     bool has(std::string_view key) const { return find(key) != nullptr; }
@@ -87,7 +87,7 @@ class FieldReader {
     }
     bool ok() const { return error_.empty(); }
 
-  private:
+private:
     const std::string_view* find(std::string_view key) const {
         for (const auto& [k, v] : line_.fields)
             if (k == key) return &v;

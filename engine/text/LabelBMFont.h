@@ -40,7 +40,7 @@ struct BMFont {
 };
 
 class LabelBMFont : public Label {
-  public:
+public:
     static LabelBMFont* create(const std::string& text, const std::string& fntPath);
     bool initWithFont(const std::string& text, const std::string& fntPath);
 
@@ -51,10 +51,10 @@ class LabelBMFont : public Label {
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "LabelBMFont"; }
 
-  protected:
+protected:
     LabelBMFont();
 
-  private:
+private:
     struct Quad {
         int page;
         float x, y, w, h;      // node space, y up

@@ -25,7 +25,7 @@ bool endsWith(const std::string& s, const char* suffix) {
 // The font libraries, started on first use (labels may be made before any window exists) and shut
 // down with the process, together with the fonts opened so far (by file and point size).
 class FontLibrary {
-  public:
+public:
     static FontLibrary& get() {
         static FontLibrary library;
         return library;
@@ -77,7 +77,7 @@ class FontLibrary {
         return font;
     }
 
-  private:
+private:
     std::unordered_map<std::string, std::string> resolved_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     bool ttfStarted_ = false, fcStarted_ = false;

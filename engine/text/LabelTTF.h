@@ -15,7 +15,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace eng {
 
 class LabelTTF : public Label {
-  public:
+public:
     // Null (with a diagnostic naming the font) when no font matches or the size is not positive.
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     bool initWithFont(const std::string& text, const std::string& fontName, float fontSize);
@@ -35,10 +35,10 @@ class LabelTTF : public Label {
     const char* kind() const override { return "LabelTTF"; }
     void describe(nlohmann::ordered_json& out) const override;  // adds "font"
 
-  protected:
+protected:
     LabelTTF();
 
-  private:
+private:
     void render();
 
     TTF_Font* font_ = nullptr;  // shared, owned by the font cache

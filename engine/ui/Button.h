@@ -12,7 +12,7 @@
 namespace eng::ui {
 
 class Button : public Widget {
-  public:
+public:
     // Null pressed or disabled frames fall back to the normal one. Null when normal is null.
     static Button* create(SpriteFrame* normal, SpriteFrame* pressed = nullptr,
                           SpriteFrame* disabled = nullptr);
@@ -35,10 +35,10 @@ class Button : public Widget {
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "Button"; }
 
-  protected:
+protected:
     Button() = default;
 
-  private:
+private:
     Sprite* current() const;
     void placeTitle();
 

@@ -7,13 +7,13 @@
 namespace eng {
 
 class ComArmature : public RenderComponent {
-  public:
+public:
     static constexpr const char* kDefaultName = "Armature";
     // Null when `armature` is null.
     static ComArmature* create(Armature* armature, const std::string& name = kDefaultName);
     Armature* getArmature() const { return static_cast<Armature*>(getNode()); }
 
-  private:
+private:
     ComArmature(const std::string& name, Armature* a) : RenderComponent(name, a) {}
 };
 

@@ -7,13 +7,13 @@
 namespace eng {
 
 class ComLayout : public RenderComponent {
-  public:
+public:
     static constexpr const char* kDefaultName = "Layout";
     // Null when `widget` is null.
     static ComLayout* create(ui::Widget* widget, const std::string& name = kDefaultName);
     ui::Widget* getWidget() const { return static_cast<ui::Widget*>(getNode()); }
 
-  private:
+private:
     ComLayout(const std::string& name, ui::Widget* w) : RenderComponent(name, w) {}
 };
 

@@ -7,13 +7,13 @@
 namespace eng {
 
 class ComSprite : public RenderComponent {
-  public:
+public:
     static constexpr const char* kDefaultName = "Sprite";
     // Null when `sprite` is null.
     static ComSprite* create(Sprite* sprite, const std::string& name = kDefaultName);
     Sprite* getSprite() const { return static_cast<Sprite*>(getNode()); }
 
-  private:
+private:
     ComSprite(const std::string& name, Sprite* s) : RenderComponent(name, s) {}
 };
 

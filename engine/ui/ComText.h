@@ -7,7 +7,7 @@
 namespace eng {
 
 class ComText : public RenderComponent {
-  public:
+public:
     static constexpr const char* kDefaultName = "TextBMFont";
     // Null when `label` is null.
     static ComText* create(ui::TextBMFont* label, const std::string& name = kDefaultName);
@@ -15,7 +15,7 @@ class ComText : public RenderComponent {
     void setString(const std::string& text) { getLabel()->setString(text); }
     const std::string& getString() const { return getLabel()->getString(); }
 
-  private:
+private:
     ComText(const std::string& name, ui::TextBMFont* l) : RenderComponent(name, l) {}
 };
 

@@ -7,7 +7,7 @@
 namespace eng::ui {
 
 class ImageView : public Widget {
-  public:
+public:
     // From a registered frame name or an image file; null when neither exists.
     static ImageView* create(const std::string& image);
     static ImageView* createWithFrame(SpriteFrame* frame);
@@ -21,10 +21,10 @@ class ImageView : public Widget {
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "ImageView"; }
 
-  protected:
+protected:
     ImageView() = default;
 
-  private:
+private:
     RefPtr<Sprite> sprite_;
 };
 

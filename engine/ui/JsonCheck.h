@@ -16,7 +16,7 @@
 namespace eng::ui {
 
 class JsonCheck {
-  public:
+public:
     using Json = nlohmann::json;
 
     static constexpr std::size_t kMaxFileBytes = 4u << 20;
@@ -58,7 +58,7 @@ class JsonCheck {
         return path + "[" + std::to_string(i) + "]";
     }
 
-  private:
+private:
     const Json* field(const Json& obj, const std::string& path, const char* key, bool required);
     bool colorArray(const Json& obj, const std::string& path, const char* key, std::uint8_t* out,
                     std::size_t n);

@@ -10,7 +10,7 @@
 namespace eng::ui {
 
 class LabelWidget : public Widget {
-  public:
+public:
     void setString(const std::string& text);
     const std::string& getString() const;
     Label* getLabel() const { return label_.get(); }
@@ -18,12 +18,12 @@ class LabelWidget : public Widget {
     void draw(Renderer& renderer, const DrawState& state) override;
     void describe(nlohmann::ordered_json& out) const override;  // adds "text"
 
-  protected:
+protected:
     LabelWidget() = default;
     // Takes the label made by the subclass; false when it is null.
     bool initWithLabel(Label* label);
 
-  private:
+private:
     void fit();
     RefPtr<Label> label_;
 };

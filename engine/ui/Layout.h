@@ -10,7 +10,7 @@
 namespace eng::ui {
 
 class Layout : public Widget {
-  public:
+public:
     static Layout* create();
     bool init() override;
 
@@ -23,10 +23,10 @@ class Layout : public Widget {
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "Layout"; }
 
-  protected:
+protected:
     Layout() = default;
 
-  private:
+private:
     RefPtr<Sprite> image_;
     bool hasColor_ = false;
     Color4B color_;

@@ -9,7 +9,7 @@ namespace {
 
 // A sprite that draws only a horizontal slice of its frame.
 class BarSprite : public Sprite {
-  public:
+public:
     BarSprite() = default;
     float from = 0, width = 1;  // 0..1 of the frame
     void draw(Renderer& renderer, const DrawState& state) override {

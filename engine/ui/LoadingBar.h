@@ -8,7 +8,7 @@
 namespace eng::ui {
 
 class LoadingBar : public Widget {
-  public:
+public:
     enum class Direction { Left, Right };
 
     // Null when `frame` is null; percent starts at 100.
@@ -29,10 +29,10 @@ class LoadingBar : public Widget {
     const char* kind() const override { return "LoadingBar"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-  protected:
+protected:
     LoadingBar() = default;
 
-  private:
+private:
     RefPtr<Sprite> sprite_;
     float percent_ = 100;
     Direction direction_ = Direction::Left;

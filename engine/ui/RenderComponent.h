@@ -11,15 +11,15 @@
 namespace eng {
 
 class RenderComponent : public Component {
-  public:
+public:
     Node* getNode() const { return node_.get(); }
     void onAdd() override;
     void onRemove() override;
 
-  protected:
+protected:
     RenderComponent(std::string name, Node* node) : Component(std::move(name)), node_(node) {}
 
-  private:
+private:
     RefPtr<Node> node_;
 };
 

@@ -6,13 +6,13 @@
 namespace eng::ui {
 
 class Text : public LabelWidget {
-  public:
+public:
     // Null when no font can be found for the name.
     static Text* create(const std::string& text, const std::string& fontName, float fontSize);
     bool initWithFont(const std::string& text, const std::string& fontName, float fontSize);
     const char* kind() const override { return "Text"; }
 
-  protected:
+protected:
     Text() = default;
 };
 

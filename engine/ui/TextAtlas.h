@@ -7,7 +7,7 @@
 namespace eng::ui {
 
 class TextAtlas : public LabelWidget {
-  public:
+public:
     // Null when the image cannot be loaded or the cell size is not positive.
     static TextAtlas* create(const std::string& text, const std::string& image, int cellWidth, int cellHeight,
                              int startChar);
@@ -15,7 +15,7 @@ class TextAtlas : public LabelWidget {
                        int startChar);
     const char* kind() const override { return "TextAtlas"; }
 
-  protected:
+protected:
     TextAtlas() = default;
 };
 

@@ -6,13 +6,13 @@
 namespace eng::ui {
 
 class TextBMFont : public LabelWidget {
-  public:
+public:
     // Null when the font cannot be loaded.
     static TextBMFont* create(const std::string& text, const std::string& fntFile);
     bool initWithFont(const std::string& text, const std::string& fntFile);
     const char* kind() const override { return "TextBMFont"; }
 
-  protected:
+protected:
     TextBMFont() = default;
 };
 

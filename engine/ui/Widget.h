@@ -21,7 +21,7 @@ namespace eng::ui {
 enum class TouchEventType { Began, Moved, Ended, Canceled };
 
 class Widget : public Node {
-  public:
+public:
     using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;
 
     static Widget* create();
@@ -43,12 +43,12 @@ class Widget : public Node {
     const char* kind() const override { return "Widget"; }
     void describe(nlohmann::ordered_json& out) const override;
 
-  protected:
+protected:
     Widget() = default;
     ~Widget() override;
     virtual void onHighlightChanged() {}
 
-  private:
+private:
     bool touchBegan(Touch* touch);
     void touchMoved(Touch* touch);
     void touchEnded(Touch* touch, bool cancelled);

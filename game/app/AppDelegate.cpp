@@ -18,6 +18,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::get().stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::get().stopAnimation();
+}
 
-void AppDelegate::applicationWillEnterForeground() { eng::Director::get().startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::get().startAnimation();
+}

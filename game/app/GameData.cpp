@@ -6,9 +6,13 @@
 
 namespace {
 
-eng::KeyValueStore& store() { return eng::KeyValueStore::get(); }
+eng::KeyValueStore& store() {
+    return eng::KeyValueStore::get();
+}
 
-std::string key(const char* prefix, int index) { return prefix + std::to_string(index); }
+std::string key(const char* prefix, int index) {
+    return prefix + std::to_string(index);
+}
 
 }  // namespace
 
@@ -25,7 +29,9 @@ GameData* GameData::getInstance() {
     return instance;
 }
 
-void GameData::readMoneyNum() { moneyNum_ = store().getInteger("z_moneynum", 0); }
+void GameData::readMoneyNum() {
+    moneyNum_ = store().getInteger("z_moneynum", 0);
+}
 
 void GameData::readPropNum() {
     for (int i = 0; i < 2; ++i) propNum_[i] = store().getInteger(key("propnum", i), 3);
@@ -39,7 +45,9 @@ void GameData::readTeachbool() {
     for (int i = 0; i < 6; ++i) teach_[i] = store().getBool(key("teach", i), false);
 }
 
-void GameData::readIsFirst() { isFirst_ = store().getBool("z_isfirst", false); }
+void GameData::readIsFirst() {
+    isFirst_ = store().getBool("z_isfirst", false);
+}
 
 void GameData::saveMoneyNum(int delta) {
     moneyNum_ += delta;

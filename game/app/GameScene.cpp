@@ -31,7 +31,8 @@ void GameScene::refreshData() {
 }
 
 void GameScene::gotoMySelf(float) {
-    if (GameScene* next = createScene()) eng::Director::get().replaceSceneWithFade(next, 1.0f, eng::Color3B::black());
+    if (GameScene* next = createScene())
+        eng::Director::get().replaceSceneWithFade(next, 1.0f, eng::Color3B::black());
 }
 
 void GameScene::gotoMainMenuScene(float) {

@@ -1,5 +1,9 @@
 #include "game/app/SceneBase.h"
 
-bool SceneBase::init() { return eng::Scene::init(); }
+bool SceneBase::init() {
+    return eng::Scene::init();
+}
 
-bool LayerBase::init() { return eng::Layer::init(); }
+bool LayerBase::init() {
+    return eng::Layer::init();
+}

@@ -15,7 +15,7 @@ class Armature;
 }
 
 class ObjBarrier : public eng::Sprite {
-  public:
+public:
     static ObjBarrier* create(int classId);
     // The class initialiser; false only if the sprite's own initialisation fails.
     virtual bool init(int classId);
@@ -35,7 +35,7 @@ class ObjBarrier : public eng::Sprite {
 
     ObjBarrier() = default;
 
-  private:
+private:
     using eng::Sprite::init;
     void onMovementEvent(eng::Armature* armature, eng::MovementEventType type, const std::string& id);
 

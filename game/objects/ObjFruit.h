@@ -15,7 +15,7 @@ class Armature;
 }
 
 class ObjFruit : public eng::Sprite {
-  public:
+public:
     static ObjFruit* create(int classId);
     // The class initialiser; false only if the sprite's own initialisation fails.
     virtual bool init(int classId);
@@ -35,7 +35,7 @@ class ObjFruit : public eng::Sprite {
 
     ObjFruit() = default;
 
-  private:
+private:
     using eng::Sprite::init;
     void onMovementEvent(eng::Armature* armature, eng::MovementEventType type, const std::string& id);
 

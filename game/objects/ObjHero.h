@@ -25,7 +25,7 @@ inline constexpr eng::Vec2 LEFT_VEC2{50, 400};
 inline constexpr eng::Vec2 RIGHTR_VEC2{490, 400};
 
 class ObjHero : public eng::Sprite {
-  public:
+public:
     static ObjHero* create();
     bool init() override;
 
@@ -96,7 +96,7 @@ class ObjHero : public eng::Sprite {
 
     ObjHero() = default;
 
-  private:
+private:
     void onMovementEvent(eng::Armature* armature, eng::MovementEventType type, const std::string& id);
     // Shows or hides `bone` by `show` when the first movement animates it.
     void applyBoneShow(const std::string& bone, bool show);

@@ -92,9 +92,9 @@ private:
     int pathHeight_ = 0;
     int curMoneyNum_ = 0;
     eng::Size visibleSize_;
-    LayerMapManage* course_ = nullptr;  // child
-    ObjHero* hero_ = nullptr;           // child
-    GameScene* scene_ = nullptr;        // owner
+    LayerMapManage* course_ = nullptr;   // child
+    ObjHero* hero_ = nullptr;            // child
+    GameScene* scene_ = nullptr;         // owner
     eng::Armature* doubleTx_ = nullptr;  // children, created on first use
     eng::Armature* frozenTx_ = nullptr;
     eng::Armature* newScoreTx_ = nullptr;

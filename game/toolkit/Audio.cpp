@@ -9,21 +9,25 @@ constexpr const char* kButton = "music/button.mp3";
 
 // Played by id.
 constexpr const char* kEffects[] = {
-    "music/button.mp3",   "music/die.mp3",      "music/feileisheng.mp3", "music/fire.mp3",   "music/footstep.mp3",
-    "music/fruit.mp3",    "music/hit_shikuai.mp3", "music/iceIn.mp3",    "music/jump_3.mp3", "music/jump_4.mp3",
-    "music/jump_5.mp3",   "music/land_3.mp3",   "music/land_4.mp3",      "music/land_5.mp3", "music/shield.mp3",
-    "music/xinjilu.mp3",  "music/zongjie.mp3",  "music/cmbVC.mp3",
+    "music/button.mp3",   "music/die.mp3",    "music/feileisheng.mp3", "music/fire.mp3",
+    "music/footstep.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
+    "music/jump_3.mp3",   "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
+    "music/land_4.mp3",   "music/land_5.mp3", "music/shield.mp3",      "music/xinjilu.mp3",
+    "music/zongjie.mp3",  "music/cmbVC.mp3",
 };
 
 // Preloaded at start; two names differ from the played ones and are kept as they are.
 constexpr const char* kPreload[] = {
-    "music/button.mp3",   "music/die.mp3",     "music/feileisheng.mp3", "music/fire.mp3",   "music/footsteps.mp3",
-    "music/fruit.mp3",    "music/hit_shikuai.mp3", "music/iceIn.mp3",   "music/jump_3.mp3", "music/jump_4.mp3",
-    "music/jump_5.mp3",   "music/land_3.mp3",  "music/land_4.mp3",      "music/land_5.mp3", "music/shield.mp3",
-    "music/xingjilu.mp3", "music/zongjie.mp3", "music/cmbVC.mp3",
+    "music/button.mp3",    "music/die.mp3",    "music/feileisheng.mp3", "music/fire.mp3",
+    "music/footsteps.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
+    "music/jump_3.mp3",    "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
+    "music/land_4.mp3",    "music/land_5.mp3", "music/shield.mp3",      "music/xingjilu.mp3",
+    "music/zongjie.mp3",   "music/cmbVC.mp3",
 };
 
-eng::AudioEngine& engine() { return eng::AudioEngine::get(); }
+eng::AudioEngine& engine() {
+    return eng::AudioEngine::get();
+}
 
 }  // namespace
 

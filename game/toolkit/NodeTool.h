@@ -25,6 +25,6 @@ public:
     // Shrink-out to 0.5 and transparent in 0.2 s, then made invisible (it stays in its parent).
     static void scaleSizeHideMySelf(eng::Node* node);
     // Placed at p0, moves to p1 in t1 s, waits t2 s, moves to p2 in t3 s, then removed.
-    static void moveFormLeftToRight(eng::Node* node, const eng::Vec2& p0, float t1, const eng::Vec2& p1, float t2,
-                                    const eng::Vec2& p2, float t3);
+    static void moveFormLeftToRight(eng::Node* node, const eng::Vec2& p0, float t1, const eng::Vec2& p1,
+                                    float t2, const eng::Vec2& p2, float t3);
 };

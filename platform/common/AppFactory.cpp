@@ -19,6 +19,8 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     return std::make_unique<AppDelegate>(first);
 }
 
-int dumpChunk(const std::string& path) { return dumpChunkFile(path); }
+int dumpChunk(const std::string& path) {
+    return dumpChunkFile(path);
+}
 
 }  // namespace host

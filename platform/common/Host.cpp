@@ -75,9 +75,15 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
     auto& d = eng::Director::get();
     eng::Vec2 p{e.x, e.y};
     switch (e.kind) {
-        case ScriptEvent::Kind::Down: d.handleTouch(Phase::Began, 0, p); break;
-        case ScriptEvent::Kind::Move: d.handleTouch(Phase::Moved, 0, p); break;
-        case ScriptEvent::Kind::Up: d.handleTouch(Phase::Ended, 0, p); break;
+        case ScriptEvent::Kind::Down:
+            d.handleTouch(Phase::Began, 0, p);
+            break;
+        case ScriptEvent::Kind::Move:
+            d.handleTouch(Phase::Moved, 0, p);
+            break;
+        case ScriptEvent::Kind::Up:
+            d.handleTouch(Phase::Ended, 0, p);
+            break;
         case ScriptEvent::Kind::Tap:
             d.handleTouch(Phase::Began, 0, p);
             d.handleTouch(Phase::Ended, 0, p);
@@ -86,8 +92,12 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
             d.handleKey(true, eng::KeyCode::Back);
             d.handleKey(false, eng::KeyCode::Back);
             break;
-        case ScriptEvent::Kind::Background: app.applicationDidEnterBackground(); break;
-        case ScriptEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;
+        case ScriptEvent::Kind::Background:
+            app.applicationDidEnterBackground();
+            break;
+        case ScriptEvent::Kind::Foreground:
+            app.applicationWillEnterForeground();
+            break;
     }
 }
 

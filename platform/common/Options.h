@@ -20,8 +20,8 @@ struct Options {
     std::string trace;                   // JSON Lines output
     std::vector<FrameFile> screenshots;
     std::vector<FrameFile> sceneDumps;
-    std::vector<std::string> assets;  // extra asset folders, searched before the game's own
-    std::string save;                 // save store file ("" = the user's data folder)
+    std::vector<std::string> assets;    // extra asset folders, searched before the game's own
+    std::string save;                   // save store file ("" = the user's data folder)
     std::optional<std::int64_t> clock;  // virtual wall clock start, in seconds
     bool mute = false;
     std::string start;      // first scene override ("game"), empty = the normal launch

@@ -43,7 +43,8 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, con
         const std::string& verb = w[1];
         if (verb == "down" || verb == "move" || verb == "up" || verb == "tap") {
             if (w.size() != 4) return fail(verb + " needs X and Y");
-            if (!parseNumber(w[2], e.x) || !parseNumber(w[3], e.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
+            if (!parseNumber(w[2], e.x) || !parseNumber(w[3], e.y) || !std::isfinite(e.x) ||
+                !std::isfinite(e.y))
                 return fail("bad coordinates '" + w[2] + " " + w[3] + "'");
             e.kind = verb == "down"   ? ScriptEvent::Kind::Down
                      : verb == "move" ? ScriptEvent::Kind::Move

@@ -24,8 +24,8 @@ eng::Texture* gradient(int w, int h, eng::Color3B top, eng::Color3B bottom, cons
         Uint8 r = mix(top.r, bottom.r), g = mix(top.g, bottom.g), b = mix(top.b, bottom.b);
         for (int x = 0; x < w; ++x) {
             bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
-            px[y * (s->pitch / 4) + x] =
-                edge ? SDL_MapRGBA(s->format, r / 2, g / 2, b / 2, 255) : SDL_MapRGBA(s->format, r, g, b, 255);
+            px[y * (s->pitch / 4) + x] = edge ? SDL_MapRGBA(s->format, r / 2, g / 2, b / 2, 255)
+                                              : SDL_MapRGBA(s->format, r, g, b, 255);
         }
     }
     return eng::Texture::createWithSurface(s, name);
@@ -77,10 +77,12 @@ public:
         spinner->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0f, 360)));
         scene->addChild(spinner);
 
-        auto* climber = eng::Sprite::createWithTexture(gradient(40, 56, {240, 240, 250}, {60, 60, 90}, "card/ninja"));
+        auto* climber =
+            eng::Sprite::createWithTexture(gradient(40, 56, {240, 240, 250}, {60, 60, 90}, "card/ninja"));
         climber->setPosition(70, 120);
-        climber->runAction(eng::Sequence::create({eng::MoveBy::create(1.5f, {0, 180}), eng::MoveBy::create(0.5f, {400, 0}),
-                                                   eng::MoveBy::create(1.5f, {0, -180}), eng::MoveBy::create(0.5f, {-400, 0})}));
+        climber->runAction(eng::Sequence::create(
+            {eng::MoveBy::create(1.5f, {0, 180}), eng::MoveBy::create(0.5f, {400, 0}),
+             eng::MoveBy::create(1.5f, {0, -180}), eng::MoveBy::create(0.5f, {-400, 0})}));
         scene->addChild(climber, 5);
 
         if (auto* title = eng::LabelTTF::create("Bamboo Climb - engine card", "Arial", 30)) {
@@ -96,6 +98,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<eng::Application> createTestCard() { return std::make_unique<TestCard>(); }
+std::unique_ptr<eng::Application> createTestCard() {
+    return std::make_unique<TestCard>();
+}
 
 }  // namespace host

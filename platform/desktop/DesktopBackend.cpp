@@ -21,10 +21,11 @@ public:
         // A window as tall as fits on the screen, at the 9:16 of the design area.
         int height = 960;
         SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 100) height = std::min(960, usable.h * 9 / 10);
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 100)
+            height = std::min(960, usable.h * 9 / 10);
         int width = height * 540 / 960;
-        window_ = SDL_CreateWindow("Bamboo Climb", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ = SDL_CreateWindow("Bamboo Climb", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             std::fprintf(stderr, "bamboo-climb: cannot open a window: %s\n", SDL_GetError());
             return false;
@@ -59,7 +60,8 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: return false;
+                case SDL_QUIT:
+                    return false;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT) {
                         pressed_ = true;
@@ -77,7 +79,8 @@ public:
                     break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
-                    if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                    if (!e.key.repeat &&
+                        (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                         d.handleKey(e.type == SDL_KEYDOWN, eng::KeyCode::Back);
                     break;
                 case SDL_WINDOWEVENT:
@@ -91,7 +94,8 @@ public:
                         app.applicationWillEnterForeground();
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         return true;
@@ -100,14 +104,15 @@ public:
     SDL_Surface* capture() override {
         // Read the letterboxed design area back and scale it to 540 × 960.
         eng::Viewport v = eng::Director::get().viewport();
-        SDL_Rect area{static_cast<int>(v.offsetX), static_cast<int>(v.offsetY), static_cast<int>(540 * v.scale),
-                      static_cast<int>(960 * v.scale)};
+        SDL_Rect area{static_cast<int>(v.offsetX), static_cast<int>(v.offsetY),
+                      static_cast<int>(540 * v.scale), static_cast<int>(960 * v.scale)};
         if (area.w <= 0 || area.h <= 0) return nullptr;
         SDL_Surface* raw = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-        bool ok = raw && shot &&
-                  SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, raw->pixels, raw->pitch) == 0 &&
-                  SDL_BlitScaled(raw, nullptr, shot, nullptr) == 0;
+        bool ok =
+            raw && shot &&
+            SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_RGBA32, raw->pixels, raw->pitch) == 0 &&
+            SDL_BlitScaled(raw, nullptr, shot, nullptr) == 0;
         if (raw) SDL_FreeSurface(raw);
         if (!ok && shot) {
             SDL_FreeSurface(shot);
@@ -132,7 +137,8 @@ private:
         int ww = 1, wh = 1, pw = 1, ph = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-        float sx = static_cast<float>(pw) / static_cast<float>(ww), sy = static_cast<float>(ph) / static_cast<float>(wh);
+        float sx = static_cast<float>(pw) / static_cast<float>(ww),
+              sy = static_cast<float>(ph) / static_cast<float>(wh);
         return eng::Director::get().pixelsToDesign({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
     }
 

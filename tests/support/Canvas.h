@@ -25,7 +25,7 @@ inline std::uint32_t rgba(const eng::Color4B& c) {
 
 // A software renderer drawing into an RGBA surface, attached to the director while it lives.
 class Canvas {
-  public:
+public:
     static constexpr int kW = 540, kH = 960;
     Canvas() {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
@@ -57,7 +57,7 @@ class Canvas {
         return {p[0], p[1], p[2], p[3]};
     }
 
-  private:
+private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<eng::Renderer> renderer_;
@@ -101,7 +101,7 @@ inline eng::Color4B quadrant(float s, float t) {
 
 // An engine test with empty image caches and a canvas.
 class DrawTest : public EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         eng::TextureCache::get().clear();

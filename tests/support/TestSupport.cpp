@@ -45,8 +45,9 @@ void writePng(const std::filesystem::path& path, int w, int h, std::uint32_t rgb
     std::filesystem::create_directories(path.parent_path());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(s, nullptr);
-    SDL_FillRect(s, nullptr,
-                 SDL_MapRGBA(s->format, (rgba >> 24) & 255, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
+    SDL_FillRect(
+        s, nullptr,
+        SDL_MapRGBA(s->format, (rgba >> 24) & 255, (rgba >> 16) & 255, (rgba >> 8) & 255, rgba & 255));
     ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0);
     SDL_FreeSurface(s);
 }
@@ -68,7 +69,9 @@ void EngineTest::TearDown() {
     eng::FileSystem::get().setRoots({});
 }
 
-eng::Scene* EngineTest::scene() const { return eng::Director::get().getRunningScene(); }
+eng::Scene* EngineTest::scene() const {
+    return eng::Director::get().getRunningScene();
+}
 
 void EngineTest::frames(int n) {
     for (int i = 0; i < n; ++i) {

@@ -19,10 +19,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/SceneReader.h"
-#include "game/run/RunArmatures.h"
 #include "game/course/LayerMap.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
+#include "game/run/RunArmatures.h"
 
 namespace preview {
 

@@ -10,7 +10,7 @@
 namespace eng {
 
 class NullAudioBackend : public AudioBackend {
-  public:
+public:
     NullAudioBackend();
     ~NullAudioBackend() override;
 
@@ -29,7 +29,7 @@ class NullAudioBackend : public AudioBackend {
     void resumeEffects() override {}
     void stopEffects() override {}
 
-  private:
+private:
     bool load(const std::string& name, const std::filesystem::path& file, std::string* error);
 
     bool canDecode_ = false;

@@ -12,7 +12,7 @@
 namespace eng {
 
 class SdlAudioBackend : public AudioBackend {
-  public:
+public:
     // Null with the reason in `error` when no device can be opened.
     static std::unique_ptr<SdlAudioBackend> open(std::string* error);
     ~SdlAudioBackend() override;
@@ -31,7 +31,7 @@ class SdlAudioBackend : public AudioBackend {
     void resumeEffects() override { Mix_Resume(-1); }
     void stopEffects() override { Mix_HaltChannel(-1); }
 
-  private:
+private:
     SdlAudioBackend() = default;
 
     std::map<std::string, Mix_Music*> music_;

@@ -28,18 +28,18 @@ struct FrameData {
 
 // The keys of one bone in one movement.
 class MovementBoneData {
-  public:
+public:
     const std::string& name() const { return name_; }
     const std::vector<FrameData>& frames() const { return frames_; }
 
-  private:
+private:
     friend class ArmatureReader;
     std::string name_;
     std::vector<FrameData> frames_;
 };
 
 class MovementData {
-  public:
+public:
     const std::string& name() const { return name_; }
     int duration() const { return duration_; }  // frames
     bool loop() const { return loop_; }
@@ -50,7 +50,7 @@ class MovementData {
     const MovementBoneData* trackOfBone(int boneIndex) const;
     const std::vector<MovementBoneData>& boneData() const { return tracks_; }
 
-  private:
+private:
     friend class ArmatureReader;
     std::string name_;
     int duration_ = 1;
@@ -62,7 +62,7 @@ class MovementData {
 
 // The ordered movement list of an armature.
 class AnimationData {
-  public:
+public:
     const std::string& name() const { return name_; }
     int getMovementCount() const { return static_cast<int>(movements_.size()); }
     const std::vector<std::string>& movementNames() const { return names_; }
@@ -72,7 +72,7 @@ class AnimationData {
     const MovementData* getMovement(const std::string& name) const;
     int indexOf(const std::string& name) const;  // -1 when unknown
 
-  private:
+private:
     friend class ArmatureReader;
     std::string name_;
     std::vector<MovementData> movements_;
@@ -81,7 +81,7 @@ class AnimationData {
 
 // A bone and its setup pose.
 class BoneData {
-  public:
+public:
     const std::string& name() const { return name_; }
     const std::string& parent() const { return parent_; }                   // "" for a root bone
     int parentIndex() const { return parentIndex_; }                        // -1 for a root bone
@@ -95,7 +95,7 @@ class BoneData {
     float scaleY() const { return scaleY_; }
     int opacity() const { return opacity_; }
 
-  private:
+private:
     friend class ArmatureReader;
     std::string name_, parent_;
     int parentIndex_ = -1;
@@ -107,7 +107,7 @@ class BoneData {
 };
 
 class ArmatureData {
-  public:
+public:
     const std::string& name() const { return name_; }
     float frameRate() const { return frameRate_; }  // frames per second of every duration and key
     const std::vector<BoneData>& bones() const { return bones_; }
@@ -117,7 +117,7 @@ class ArmatureData {
     const std::vector<int>& boneOrder() const { return order_; }
     const AnimationData& animation() const { return animation_; }
 
-  private:
+private:
     friend class ArmatureReader;
     std::string name_;
     float frameRate_ = 60;

@@ -127,8 +127,8 @@ int integer(const Json& v, const char* key, int lo, int hi, const std::string& w
     if (!std::isfinite(d) || d != std::floor(d))
         fail(where, std::string("\"") + key + "\" must be a whole number");
     if (d < lo || d > hi)
-        fail(where, std::string("\"") + key + "\" is " + v.dump() +
-                        ", outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        fail(where, std::string("\"") + key + "\" is " + v.dump() + ", outside " + std::to_string(lo) + ".." +
+                        std::to_string(hi));
     return static_cast<int>(d);
 }
 

@@ -14,7 +14,7 @@
 namespace eng {
 
 class ArmatureReader {
-  public:
+public:
     static constexpr int kMaxBones = 256;
     static constexpr int kMaxFrames = 100000;  // durations, blends and key frames
     static constexpr int kMaxArmatures = 256;
@@ -26,7 +26,7 @@ class ArmatureReader {
     // Parses export text; `file` names it in the diagnostic.
     static std::optional<ArmatureExport> parse(std::string_view text, const std::string& file);
 
-  private:
+private:
     struct Impl;
 };
 

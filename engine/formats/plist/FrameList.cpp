@@ -20,7 +20,7 @@ std::string quote(std::string_view s) {
 // ---- "{x,y}" and "{{x,y},{w,h}}" ------------------------------------------------------------------
 
 class Scanner {
-  public:
+public:
     explicit Scanner(std::string_view s) : s_(s) {}
     bool symbol(char c) {
         skipSpace();
@@ -44,7 +44,7 @@ class Scanner {
         return s_.empty();
     }
 
-  private:
+private:
     void skipSpace() {
         while (!s_.empty() &&
                (s_.front() == ' ' || s_.front() == '\t' || s_.front() == '\n' || s_.front() == '\r'))
@@ -120,12 +120,12 @@ constexpr Keys kKeys12 = {"frame", "offset", "rotated", "sourceSize"};
 constexpr Keys kKeys3 = {"textureRect", "spriteOffset", "textureRotated", "spriteSourceSize"};
 
 class AtlasReader {
-  public:
+public:
     bool read(std::string_view xml);
     const std::string& error() const { return error_; }
     FrameList take() { return std::move(list_); }
 
-  private:
+private:
     bool fail(std::string what) {
         error_ = std::move(what);
         return false;

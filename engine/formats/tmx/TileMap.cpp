@@ -36,14 +36,14 @@ bool loadXml(pugi::xml_document& doc, std::string_view text, std::string& error)
 
 // One map being read. Each step returns false after putting the reason in `error_`.
 class Reader {
-  public:
+public:
     Reader(const std::function<std::optional<std::string>(const std::string&)>& readTsx)
         : readTsx_(readTsx) {}
 
     bool read(std::string_view xml, Map& map);
     const std::string& error() const { return error_; }
 
-  private:
+private:
     bool fail(std::string what) {
         error_ = context_ + std::move(what);
         return false;

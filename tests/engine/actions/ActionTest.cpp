@@ -17,7 +17,7 @@ using namespace eng;
 constexpr float kFrame = 1.0f / 60.0f;
 
 class ActionTest : public test::EngineTest {
-  protected:
+protected:
     ActionManager& actions() { return Director::get().actionManager(); }
     Node* addNode(Vec2 at = {}) {
         Node* n = Node::create();

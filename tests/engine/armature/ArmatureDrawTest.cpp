@@ -34,7 +34,7 @@ constexpr const char* kExport = R"({
 })";
 
 class ArmatureDrawTest : public test::DrawTest {
-  protected:
+protected:
     void SetUp() override {
         DrawTest::SetUp();
         eng::ArmatureDataManager::get().clear();

@@ -51,7 +51,7 @@ void addFrame(const std::string& name, int size) {
 }
 
 class ArmatureTest : public test::EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         ArmatureDataManager::get().clear();

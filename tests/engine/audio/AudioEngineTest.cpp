@@ -16,7 +16,7 @@ using Json = eng::Trace::Json;
 
 // Runs every case on both backends: SDL_mixer (on SDL's dummy driver under ctest) and null.
 class AudioTest : public ::testing::TestWithParam<bool> {
-  protected:
+protected:
     void SetUp() override {
         // The "device" is SDL's dummy driver, also when the test runs outside ctest.
         setenv("SDL_AUDIODRIVER", "dummy", 0);

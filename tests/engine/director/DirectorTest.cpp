@@ -42,8 +42,11 @@ TEST_F(DirectorTest, ShowAllKeepsTheWholeDesignAreaUndistorted) {
         float scale, offsetX, offsetY;
     };
     const Case cases[] = {
-        {540, 960, 1, 0, 0},   {1080, 1920, 2, 0, 0},       {1080, 1080, 1.125f, 236.25f, 0},
-        {720, 1600, 1.3333334f, 0, 160}, {2400, 1080, 1.125f, 896.25f, 0},
+        {540, 960, 1, 0, 0},
+        {1080, 1920, 2, 0, 0},
+        {1080, 1080, 1.125f, 236.25f, 0},
+        {720, 1600, 1.3333334f, 0, 160},
+        {2400, 1080, 1.125f, 896.25f, 0},
     };
     for (const Case& c : cases) {
         Director::get().setFrameSize({c.w, c.h});

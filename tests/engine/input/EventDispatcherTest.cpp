@@ -15,7 +15,7 @@ using namespace eng;
 using Phase = EventDispatcher::Phase;
 
 class InputTest : public test::EngineTest {
-  protected:
+protected:
     EventDispatcher& events() { return Director::get().eventDispatcher(); }
     void touch(Phase phase, int id = 1, Vec2 at = {5, 5}) { Director::get().handleTouch(phase, id, at); }
 

@@ -34,7 +34,7 @@ struct Masks {
 // A world without gravity on the running scene, and a listener on the scene that records every
 // contact as "nameA+nameB" (names sorted).
 class PhysicsTest : public test::EngineTest {
-  protected:
+protected:
     void SetUp() override {
         EngineTest::SetUp();
         world = PhysicsWorld::attach(scene(), {0, 0});

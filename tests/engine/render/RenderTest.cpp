@@ -21,7 +21,7 @@ using test::near;
 namespace {
 
 class SpriteDraw : public test::DrawTest {
-  protected:
+protected:
     void SetUp() override {
         DrawTest::SetUp();
         // 40 × 20, quadrants 20 × 10.

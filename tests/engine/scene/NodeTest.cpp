@@ -18,7 +18,7 @@ using namespace eng;
 
 // A node with hooks for its per-frame update.
 class Probe : public Node {
-  public:
+public:
     static Probe* create(char name) {
         auto* p = new Probe();
         p->setName(std::string(1, name));
@@ -31,7 +31,7 @@ class Probe : public Node {
 };
 
 class NodeTest : public test::EngineTest {
-  protected:
+protected:
     static std::string order(const Node* parent) {
         std::string out;
         for (const Node* c : parent->getChildren()) out += c->getName();
@@ -214,13 +214,13 @@ TEST_F(NodeTest, RemovingNodesFromCallbacksIsSafe) {
 
 // A component that runs a hook when its node leaves the running scene.
 class ExitHook : public Component {
-  public:
+public:
     explicit ExitHook(std::function<void()> hook) : Component("exit"), hook_(std::move(hook)) {}
     void onExit() override {
         if (hook_) hook_();
     }
 
-  private:
+private:
     std::function<void()> hook_;
 };
 

@@ -20,7 +20,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // A node whose per-frame update writes its name into a shared log.
 class Ticker : public Node {
-  public:
+public:
     static Ticker* create(std::string* log, char name) {
         auto* t = new Ticker();
         t->log_ = log;
@@ -33,13 +33,13 @@ class Ticker : public Node {
     }
     std::function<void()> onUpdate;
 
-  private:
+private:
     std::string* log_ = nullptr;
     char name_ = '?';
 };
 
 class SchedulerTest : public test::EngineTest {
-  protected:
+protected:
     Scheduler& scheduler() { return Director::get().scheduler(); }
     Node* addNode() {
         Node* n = Node::create();

@@ -18,7 +18,7 @@ using test::near;
 namespace {
 
 class LabelDraw : public test::DrawTest {
-  protected:
+protected:
     void SetUp() override {
         DrawTest::SetUp();
         BMFont::clearCache();

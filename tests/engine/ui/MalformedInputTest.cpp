@@ -20,7 +20,7 @@ constexpr const char* kScene = R"({"version":1,"root":{"children":[
                          {"type":"TextBMFont","name":"t","font":"fonts/f.fnt","text":"1"}]}]}})";
 
 class MalformedInput : public uitest::UiTest {
-  protected:
+protected:
     // Loads every variant of `good`: each prefix, then random byte changes (fixed seed). Each load
     // either succeeds quietly or fails with exactly one line.
     template <class Load>

@@ -8,7 +8,7 @@
 namespace uitest {
 
 class UiTest : public test::EngineTest {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
     // Writes `json` as publish/<name> and returns the asset path.

@@ -3,8 +3,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
-#include "tests/support/Canvas.h"
 #include "tests/engine/ui/UiTestSupport.h"
+#include "tests/support/Canvas.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using test::kRed;
 
 // img/a.png is red 40 × 20, img/b.png green 10 × 10 (stretched to the button's size).
 class WidgetDraw : public uitest::UiTest {
-  protected:
+protected:
     void SetUp() override {
         UiTest::SetUp();
         test::writePng(assets / "img/c.png", 10, 10, 0x0000ffff);

@@ -14,7 +14,7 @@ using Events = std::vector<TouchEventType>;
 // A layout with a button at (100, 100), 40 × 20 (x 80..120, y 90..110), inside a panel, over a
 // plain listener that hears whatever the widgets let through.
 class WidgetTouch : public uitest::UiTest {
-  protected:
+protected:
     void SetUp() override {
         UiTest::SetUp();
         auto* below = eng::Node::create();

@@ -36,7 +36,7 @@ Json validExport() {
 }
 
 class ArmatureReaderTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::log::setCapture(&problems); }
     void TearDown() override { eng::log::setCapture(nullptr); }
     std::vector<std::string> problems;

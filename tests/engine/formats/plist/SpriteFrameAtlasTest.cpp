@@ -17,7 +17,7 @@
 namespace {
 
 class SpriteFrameAtlasTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         eng::FileSystem::get().setRoots({dir.path()});
         eng::log::setCapture(&problems);

@@ -20,7 +20,7 @@ using eng::tmx::Map;
 constexpr std::uint32_t kH = 0x80000000u, kV = 0x40000000u, kD = 0x20000000u;
 
 class TileMapTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { eng::log::setCapture(&problems); }
     void TearDown() override {
         eng::log::setCapture(nullptr);
