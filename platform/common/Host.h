@@ -48,4 +48,7 @@ std::unique_ptr<Backend> createDesktopBackend();
 namespace host {
 // --dump-chunk: prints the records of one chunk file as JSON; 0 on success, 1 with a message.
 int dumpChunk(const std::string& path);
+// --preview ASSET --out PNG: draws one layout, scene file, chunk, image or armature movement
+// (ARMATURE#N, at the movement's middle frame) alone into a PNG; 0 on success, 1 with a message.
+int previewAsset(const std::string& asset, const std::string& out);
 }  // namespace host

@@ -27,7 +27,9 @@ const char* usage() {
     return "usage: bamboo-climb [--headless] [--frames N] [--script FILE] [--trace FILE]\n"
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
            "                    [--save PATH] [--clock SECONDS] [--mute] [--start game]\n"
-           "       bamboo-climb --dump-chunk PATH\n";
+           "       bamboo-climb --dump-chunk PATH\n"
+           "       bamboo-climb --preview ASSET --out PNG\n"
+           "       bamboo-climb --check-assets\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -90,10 +92,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--dump-chunk") {
             if (!value(o.dumpChunk)) return std::nullopt;
+        } else if (a == "--preview") {
+            if (!value(o.preview)) return std::nullopt;
+        } else if (a == "--out") {
+            if (!value(o.previewOut)) return std::nullopt;
+        } else if (a == "--check-assets") {
+            o.checkAssets = true;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (o.preview.empty() != o.previewOut.empty()) {
+        error = o.preview.empty() ? "--out needs --preview ASSET" : "--preview needs --out PNG";
+        return std::nullopt;
     }
     // A picture or dump after the last frame would silently never be written.
     if (o.frames) {

@@ -26,6 +26,9 @@ struct Options {
     bool mute = false;
     std::string start;      // first scene override ("game"), empty = the normal launch
     std::string dumpChunk;  // print one chunk file's records and exit
+    std::string preview;    // draw one asset into previewOut and exit
+    std::string previewOut;
+    bool checkAssets = false;  // check every asset the game names and exit
     bool help = false;
 };
 

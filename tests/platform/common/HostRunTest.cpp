@@ -214,4 +214,38 @@ TEST_F(HostRun, ExitCodesAndOneLineMessages) {
     EXPECT_EQ(help.err, "");
 }
 
+// --preview draws one asset of each kind the game ships into a 540 x 960 picture, and names what it
+// cannot draw.
+TEST_F(HostRun, PreviewDrawsOneAssetOrSaysWhyNot) {
+    for (const char* asset : {"publish/Ui_3.json", "publish/fmScene.json", "hero/renzhe#1", "zhudang#3",
+                              "fruit/dj6.ExportJson#0", "map/a1.tmx", "chenghao/ch17.png"}) {
+        SCOPED_TRACE(asset);
+        fs::remove(dir / "p.png");
+        Outcome r = run(std::string("--preview '") + asset + "' --out p.png");
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        SDL_Surface* shot = IMG_Load((dir / "p.png").string().c_str());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->w, 540);
+        EXPECT_EQ(shot->h, 960);
+        SDL_FreeSurface(shot);
+    }
+    const struct {
+        const char* asset;
+        std::string err;
+    } bad[] = {
+        {"hero/renzhe#9", "bamboo-climb: armature \"renzhe\" has 4 movements, no movement 9\n"},
+        {"hero/renzhe#x", "bamboo-climb: 'hero/renzhe#x': the movement after # is not an index\n"},
+        {"ghost#0", "bamboo-climb: no armature \"ghost\" in the game's exports\n"},
+        {"publish/none.json", "bamboo-climb: publish/none.json: not found\n"},
+        {"music/die.mp3",
+         "bamboo-climb: 'music/die.mp3': not a layout, scene file, chunk, image or ARMATURE#MOVEMENT\n"},
+    };
+    for (const auto& c : bad) {
+        Outcome r = run(std::string("--preview '") + c.asset + "' --out p.png");
+        EXPECT_EQ(r.code, 1) << c.asset;
+        EXPECT_EQ(r.err, c.err) << c.asset;
+    }
+}
+
 }  // namespace

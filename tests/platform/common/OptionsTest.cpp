@@ -26,13 +26,38 @@ TEST(ParseOptions, DefaultsWithNoArguments) {
 
 TEST(ParseOptions, EveryOptionTogether) {
     std::string error;
-    auto o = host::parseOptions(
-        {"--headless",    "--frames",     "30",          "--script",     "in.txt",        "--trace",
-         "t.jsonl",       "--screenshot", "29:card.png", "--screenshot", "0:dir/a:b.png", "--dump-scene",
-         "12:scene.json", "--assets",     "one",         "--assets",     "two",           "--save",
-         "s.db",          "--clock",      "1700000000",  "--mute",       "--start",       "game",
-         "--dump-chunk",  "c.chk"},
-        error);
+    auto o = host::parseOptions({"--headless",
+                                 "--frames",
+                                 "30",
+                                 "--script",
+                                 "in.txt",
+                                 "--trace",
+                                 "t.jsonl",
+                                 "--screenshot",
+                                 "29:card.png",
+                                 "--screenshot",
+                                 "0:dir/a:b.png",
+                                 "--dump-scene",
+                                 "12:scene.json",
+                                 "--assets",
+                                 "one",
+                                 "--assets",
+                                 "two",
+                                 "--save",
+                                 "s.db",
+                                 "--clock",
+                                 "1700000000",
+                                 "--mute",
+                                 "--start",
+                                 "game",
+                                 "--dump-chunk",
+                                 "c.chk",
+                                 "--preview",
+                                 "publish/Ui_3.json",
+                                 "--out",
+                                 "ui3.png",
+                                 "--check-assets"},
+                                error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 30);
@@ -53,6 +78,9 @@ TEST(ParseOptions, EveryOptionTogether) {
     EXPECT_TRUE(o->mute);
     EXPECT_EQ(o->start, "game");
     EXPECT_EQ(o->dumpChunk, "c.chk");
+    EXPECT_EQ(o->preview, "publish/Ui_3.json");
+    EXPECT_EQ(o->previewOut, "ui3.png");
+    EXPECT_TRUE(o->checkAssets);
 }
 
 TEST(ParseOptions, SmallGoodCases) {
@@ -114,6 +142,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--screenshot", "-1:a.png"}, "--screenshot: expected FRAME:PATH, got '-1:a.png'"},
         {{"--dump-scene", "x:a.json"}, "--dump-scene: expected FRAME:PATH, got 'x:a.json'"},
         {{"--start", "credits"}, "--start: unknown scene 'credits' (game, menu or card)"},
+        {{"--preview", "publish/Ui_3.json"}, "--preview needs --out PNG"},
+        {{"--out", "a.png"}, "--out needs --preview ASSET"},
+        {{"--preview"}, "--preview needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -126,8 +157,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
 
 TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
-    for (const char* name : {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene",
-                             "--assets", "--save", "--clock", "--mute", "--start", "--dump-chunk"})
+    for (const char* name :
+         {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene", "--assets",
+          "--save", "--clock", "--mute", "--start", "--dump-chunk", "--preview", "--out", "--check-assets"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
