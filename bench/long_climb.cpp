@@ -1,0 +1,121 @@
+// Building a game scene (every course chunk read, every export registered), and a climb of several
+// hours of frames: the hero is kept invincible so one run goes on and on, hopping from wall to wall
+// while the course streams. The climb reports, at every simulated half hour, the live engine
+// objects, the nodes in the scene and the resident memory, so a leak or an unbounded list shows as
+// a figure that keeps rising.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/files/FileSystem.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/app/GameScene.h"
+#include "game/objects/ObjHero.h"
+#include "game/run/GameRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kFramesPerHour = 60 * 60 * 60;
+
+// Resident memory in KiB, from /proc/self/statm.
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long nodesBelow(const eng::Node* node) {
+    long n = 1;
+    for (const eng::Node* child : node->getChildren()) n += nodesBelow(child);
+    return n;
+}
+
+class Session {
+public:
+    Session() {
+        eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
+        save_ = fs::temp_directory_path() / ("bc-bench-climb-" + std::to_string(getpid()) + ".db");
+        fs::remove(save_);
+        eng::KeyValueStore::get().open(save_.string());
+        eng::sys::setVirtualClock(1000);
+    }
+    ~Session() {
+        eng::Director::reset();
+        eng::AutoreleasePool::instance().drain();
+        eng::KeyValueStore::get().close();
+        fs::remove(save_);
+    }
+
+private:
+    fs::path save_;
+};
+
+void BM_BuildGameScene(benchmark::State& state) {
+    Session session;
+    for (auto _ : state) {
+        GameScene* scene = GameScene::createScene();
+        benchmark::DoNotOptimize(scene);
+        eng::AutoreleasePool::instance().drain();  // the scene goes with its pool
+    }
+}
+
+void BM_LongClimb(benchmark::State& state) {
+    const std::int64_t frames = state.range(0) * kFramesPerHour;
+    Session session;
+    auto& director = eng::Director::get();
+    for (auto _ : state) {
+        GameScene* scene = GameScene::createScene();
+        director.runWithScene(scene);
+        GameRun* run = scene->getGameLayer();
+        run->startGame();
+        long firstLive = 0, maxLive = 0, firstRss = 0, maxRss = 0, maxNodes = 0;
+        for (std::int64_t frame = 0; frame < frames; ++frame) {
+            run->getHero()->setIsWuDi(true);
+            run->getHero()->setWuDiTime(1);
+            if (frame % 45 == 0) {
+                director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
+                director.handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 480});
+            }
+            director.mainLoop(1.0f / 60.0f);
+            eng::sys::advanceFrame();
+            if ((frame + 1) % (kFramesPerHour / 2) == 0) {
+                const long live = eng::Ref::liveCount(), rss = residentKiB(), nodes = nodesBelow(scene);
+                if (firstLive == 0) firstLive = live, firstRss = rss;
+                maxLive = std::max(maxLive, live);
+                maxRss = std::max(maxRss, rss);
+                maxNodes = std::max(maxNodes, nodes);
+                std::fprintf(
+                    stderr, "%5.1f h  distance %7d  live objects %6ld  nodes %5ld  resident %7ld KiB\n",
+                    static_cast<double>(frame + 1) / kFramesPerHour, run->getPathHeight(), live, nodes, rss);
+            }
+        }
+        state.counters["distance"] = run->getPathHeight();
+        state.counters["live_first"] = static_cast<double>(firstLive);
+        state.counters["live_max"] = static_cast<double>(maxLive);
+        state.counters["nodes_max"] = static_cast<double>(maxNodes);
+        state.counters["rss_first_KiB"] = static_cast<double>(firstRss);
+        state.counters["rss_max_KiB"] = static_cast<double>(maxRss);
+        eng::Director::reset();
+        eng::AutoreleasePool::instance().drain();
+    }
+}
+
+BENCHMARK(BM_BuildGameScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongClimb)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
