@@ -53,6 +53,7 @@ void Director::reset() {
     d.scheduler_ = Scheduler();
     d.events_ = EventDispatcher();
     d.renderer_ = nullptr;
+    d.drawsFrames_ = true;
     d.clear_ = {0, 0, 0, 255};
     d.design_ = {540, 960};
     d.frame_ = {540, 960};
@@ -206,7 +207,7 @@ void Director::mainLoop(float dt) {
         fade_.elapsed += dt;
         if (fade_.elapsed >= fade_.duration) finishFade();
     }
-    if (renderer_) drawScene();
+    if (renderer_ && drawsFrames_) drawScene();
     AutoreleasePool::instance().drain();
 }
 

@@ -50,6 +50,11 @@ public:
     // ---- renderer (null in pure logic tests)
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* renderer() const { return renderer_; }
+    // Whether the frame loop draws the scene at the end of each frame (on by default). A host that
+    // only shows some frames switches it off for the others; the renderer stays set for drawing
+    // into render textures.
+    void setDrawsFrames(bool on) { drawsFrames_ = on; }
+    bool drawsFrames() const { return drawsFrames_; }
     void setClearColor(Color4B c) { clear_ = c; }
 
     // ---- scenes
@@ -88,6 +93,7 @@ private:
     ActionManager actions_;
     EventDispatcher events_;
     Renderer* renderer_ = nullptr;
+    bool drawsFrames_ = true;
     Color4B clear_{0, 0, 0, 255};
 
     Size design_{540, 960};

@@ -98,6 +98,9 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
         case ScriptEvent::Kind::Foreground:
             app.applicationWillEnterForeground();
             break;
+        case ScriptEvent::Kind::Skill:
+            castSkill(e.skill);
+            break;
     }
 }
 
@@ -147,6 +150,7 @@ int runHost(const Options& options, Backend& backend) {
         while (next < script.size() && script[next].frame == frame) deliver(script[next++], *app);
         if (!backend.pollEvents(*app)) break;
         director.setFrameSize(backend.frameSize());
+        director.setDrawsFrames(!backend.drawsOnlyCapturedFrames() || shots.count(frame) > 0);
         director.mainLoop(dt);
         for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
             if (!writeScreenshot(backend, it->second)) code = 1;

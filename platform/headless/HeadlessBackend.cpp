@@ -31,6 +31,7 @@ public:
     SDL_Renderer* renderer() override { return renderer_; }
     eng::Size frameSize() override { return {kWidth, kHeight}; }
     bool pollEvents(eng::Application&) override { return true; }
+    bool drawsOnlyCapturedFrames() const override { return true; }
     SDL_Surface* capture() override {
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
         if (!shot) return nullptr;
