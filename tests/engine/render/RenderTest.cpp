@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -454,3 +455,16 @@ TEST_F(DrawLogic, ProgressTimerVisibleFractionAndPercentage) {
 }
 
 }  // namespace
+
+TEST_F(SpriteDraw, FramesAreDrawnOnlyWhileTheDirectorDrawsThem) {
+    scene()->addChild(Sprite::create("white.png"));
+    auto& director = eng::Director::get();
+    for (bool draws : {false, true, false}) {
+        SCOPED_TRACE(draws);
+        director.setDrawsFrames(draws);
+        canvas->renderer().resetStats();
+        frames(1);
+        EXPECT_EQ(canvas->renderer().quadCount() > 0, draws);
+    }
+    director.setDrawsFrames(true);
+}
