@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     host::setAssetRoots(*options, argv[0]);
     if (!options->dumpChunk.empty()) return host::dumpChunk(options->dumpChunk);
     if (!options->preview.empty()) return host::previewAsset(options->preview, options->previewOut);
+    if (options->checkAssets) return host::checkAssets();
 
     if (options->headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

@@ -6,6 +6,7 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
+#include "game/app/GameAssets.h"
 #include "game/course/FoundObj.h"
 #include "game/course/GlobalsData.h"
 #include "game/objects/ObjHero.h"
@@ -21,7 +22,7 @@ constexpr float kEndlessLevelHeight = 20 * LayerMapManage::kScreenHeight;
 constexpr float kStackAhead = 1440;
 // A bamboo segment is put in place this far above the eye height, 480 points before it shows.
 constexpr float kBambooAhead = 1440;
-constexpr const char* kBambooImage = "bg/m1.png";
+constexpr const char* kBambooImage = game_assets::kBambooWall;
 
 const std::int32_t* stageRow(int level) {
     return GlobalsData::LEVEL_DIFFICULTY[std::clamp(level, 0, kEndlessLevel)];

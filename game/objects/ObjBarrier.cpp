@@ -2,6 +2,7 @@
 
 #include "engine/armature/Armature.h"
 #include "engine/physics/PhysicsBody.h"
+#include "game/app/GameAssets.h"
 #include "game/toolkit/Audio.h"
 
 namespace {
@@ -15,9 +16,9 @@ ObjBarrier* ObjBarrier::create(int classId) {
 }
 
 std::string ObjBarrier::imageName(int classId) {
-    if (classId == 0 || classId == 1) return "zhudang/zd01.png";
-    if (classId == 2 || classId == 3) return "zhudang/zd23.png";
-    return "zhudang/zd45.png";
+    if (classId == 0 || classId == 1) return game_assets::kObstacleImages[0];
+    if (classId == 2 || classId == 3) return game_assets::kObstacleImages[1];
+    return game_assets::kObstacleImages[2];
 }
 
 bool ObjBarrier::init(int c) {

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/LabelAtlas.h"
+#include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/course/GlobalsData.h"
@@ -19,7 +20,6 @@
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
-#include "game/run/RunArmatures.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 
@@ -65,7 +65,8 @@ void GameRun::initData() {
     comboCount_ = 0;
     comboTime_ = 0;
     auto& cache = eng::ArmatureDataManager::get();
-    for (const auto& a : kRunArmatures) cache.addArmatureFileInfo(a.image, a.plist, a.exportJson);
+    for (const auto& a : game_assets::kRunArmatures)
+        cache.addArmatureFileInfo(a.image, a.plist, a.exportJson);
 }
 
 void GameRun::initView() {
@@ -404,7 +405,7 @@ void GameRun::doTxPos(float eyeHeight) {
 
 void GameRun::releaseComboEffe(int count) {
     traceEffect("combo", true);
-    auto* sprite = eng::Sprite::create("effe/combo.png");
+    auto* sprite = eng::Sprite::create(game_assets::kComboBanner);
     if (!sprite || !getParent()) return;
     const eng::Size& size = sprite->getContentSize();
     float labelWidth = 0;
@@ -426,7 +427,7 @@ void GameRun::releaseComboEffe(int count) {
 void GameRun::showLevel(int level) {
     if (tracing()) eng::Trace::get().emit("level", {{"level", level}});
     traceEffect("level", true);
-    auto* sprite = eng::Sprite::create("effe/level.png");
+    auto* sprite = eng::Sprite::create(game_assets::kLevelBanner);
     if (!sprite || !getParent()) return;
     const eng::Size& size = sprite->getContentSize();
     float w = 0;

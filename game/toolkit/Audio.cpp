@@ -1,29 +1,14 @@
 #include "game/toolkit/Audio.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "game/app/GameAssets.h"
 
 namespace {
 
-constexpr const char* kMusic = "music/menu.mp3";
-constexpr const char* kButton = "music/button.mp3";
-
-// Played by id.
-constexpr const char* kEffects[] = {
-    "music/button.mp3",   "music/die.mp3",    "music/feileisheng.mp3", "music/fire.mp3",
-    "music/footstep.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
-    "music/jump_3.mp3",   "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
-    "music/land_4.mp3",   "music/land_5.mp3", "music/shield.mp3",      "music/xinjilu.mp3",
-    "music/zongjie.mp3",  "music/cmbVC.mp3",
-};
-
-// Preloaded at start; two names differ from the played ones and are kept as they are.
-constexpr const char* kPreload[] = {
-    "music/button.mp3",    "music/die.mp3",    "music/feileisheng.mp3", "music/fire.mp3",
-    "music/footsteps.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
-    "music/jump_3.mp3",    "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
-    "music/land_4.mp3",    "music/land_5.mp3", "music/shield.mp3",      "music/xingjilu.mp3",
-    "music/zongjie.mp3",   "music/cmbVC.mp3",
-};
+using game_assets::kButtonSound;
+using game_assets::kEffects;
+using game_assets::kMenuMusic;
+using game_assets::kPreloadedEffects;
 
 eng::AudioEngine& engine() {
     return eng::AudioEngine::get();
@@ -44,17 +29,17 @@ Audio* Audio::getInstance() {
 }
 
 void Audio::prepare() {
-    engine().preloadBackgroundMusic(kMusic);
-    for (const char* file : kPreload) engine().preloadEffect(file);
+    engine().preloadBackgroundMusic(kMenuMusic);
+    for (const char* file : kPreloadedEffects) engine().preloadEffect(file);
 }
 
 void Audio::playBGM() {
-    engine().playBackgroundMusic(kMusic, true);
+    engine().playBackgroundMusic(kMenuMusic, true);
     if (!isNoMusic) engine().pauseBackgroundMusic();
 }
 
 void Audio::playBtnM() {
-    if (isNoEffe) engine().playEffect(kButton);
+    if (isNoEffe) engine().playEffect(kButtonSound);
 }
 
 void Audio::playEffect(int id) {

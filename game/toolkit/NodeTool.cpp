@@ -7,21 +7,14 @@
 #include "engine/text/Label.h"
 #include "engine/text/LabelAtlas.h"
 #include "engine/ui/NodeText.h"
+#include "game/app/GameAssets.h"
 
 namespace {
 
-struct LabelStyle {
-    const char* image;
-    int cellWidth, cellHeight;
-    eng::Vec2 anchor;
-};
-
-constexpr LabelStyle kStyles[] = {
-    {"effe/combonum.png", 57, 58, {0, 1}}, {"effe/levelnum.png", 57, 58, {0, 1}},
-    {"number/shuzi.png", 8, 13, {0, 1}},   {"number/levshuzi.png", 29, 39, {0, 1}},
-    {"num/number4.png", 45, 62, {0, 1}},   {"qd/SZ_1.png", 20, 24, {0.5f, 0.5f}},
-    {"qd/SZ_2.png", 20, 24, {0.5f, 0.5f}},
-};
+// Each style's digit strip, by style number, and where its labels are anchored.
+constexpr auto& kStyles = game_assets::kDigitStrips;
+constexpr eng::Vec2 kAnchors[] = {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0.5f, 0.5f}, {0.5f, 0.5f}};
+static_assert(std::size(kAnchors) == std::size(kStyles));
 
 std::string decimal(int value) {
     char text[20];
@@ -33,11 +26,12 @@ std::string decimal(int value) {
 
 eng::LabelAtlas* NodeTool::createLabelAtlas(int value, const eng::Vec2& position, int style) {
     if (style < 0 || style >= static_cast<int>(std::size(kStyles))) return nullptr;
-    const LabelStyle& s = kStyles[style];
-    auto* label = eng::LabelAtlas::create(decimal(value), s.image, s.cellWidth, s.cellHeight, '0');
+    const game_assets::DigitStrip& s = kStyles[style];
+    auto* label = eng::LabelAtlas::create(decimal(value), s.file, static_cast<int>(s.cellWidth),
+                                          static_cast<int>(s.cellHeight), '0');
     if (!label) return nullptr;
     label->setPosition(position);
-    label->setAnchorPoint(s.anchor);
+    label->setAnchorPoint(kAnchors[style]);
     return label;
 }
 

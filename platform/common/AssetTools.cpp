@@ -1,4 +1,5 @@
-// --preview: one asset drawn alone, for artists and reviewers.
+// --preview: one asset drawn alone, for artists and reviewers; --check-assets: every asset the game
+// names, checked.
 #include <SDL.h>
 
 #include <charconv>
@@ -9,6 +10,7 @@
 
 #include "engine/files/FileSystem.h"
 #include "platform/common/Host.h"
+#include "tools/assetcheck/AssetCheck.h"
 #include "tools/preview/Preview.h"
 
 namespace host {
@@ -77,21 +79,35 @@ std::optional<std::string> itemFor(const std::string& asset, std::string& error)
     return std::nullopt;
 }
 
+// SDL without a window or a sound device, for the tools that run instead of the game.
+bool startHeadlessSdl() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_EVENTS) == 0) return true;
+    std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
+    return false;
+}
+
 }  // namespace
 
 int previewAsset(const std::string& asset, const std::string& out) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
-        return 1;
-    }
+    if (!startHeadlessSdl()) return 1;
     std::string error;
     auto item = itemFor(asset, error);
     const bool ok = item && preview::renderToPng({*item}, 1, out, error);
     if (!ok) std::fprintf(stderr, "bamboo-climb: %s\n", error.c_str());
     SDL_Quit();
     return ok ? 0 : 1;
+}
+
+int checkAssets() {
+    if (!startHeadlessSdl()) return 1;
+    const assetcheck::Report report = assetcheck::checkAssets();
+    SDL_Quit();
+    for (const std::string& line : report.problems) std::printf("%s\n", line.c_str());
+    if (!report.problems.empty()) return 1;
+    std::printf("%d assets ok\n", report.assets);
+    return 0;
 }
 
 }  // namespace host

@@ -56,4 +56,7 @@ void castSkill(int which);
 // --preview ASSET --out PNG: draws one layout, scene file, chunk, image or armature movement
 // (ARMATURE#N, at the movement's middle frame) alone into a PNG; 0 on success, 1 with a message.
 int previewAsset(const std::string& asset, const std::string& out);
+// --check-assets: checks every asset the game names; prints one line per problem and returns 1, or
+// prints "N assets ok" and returns 0.
+int checkAssets();
 }  // namespace host

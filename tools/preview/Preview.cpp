@@ -19,10 +19,10 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/SceneReader.h"
+#include "game/app/GameAssets.h"
 #include "game/course/LayerMap.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
-#include "game/run/RunArmatures.h"
 
 namespace preview {
 
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The menu scene file names the intro's export in its armature component.
-constexpr const char* kMenuScene = "publish/fmScene.json";
+using game_assets::kMenuScene;
 
 constexpr const char* kBackdrop[] = {"bg/m1_bk.png", "bg/m1_bk2.png"};
 constexpr const char* kBambooImage = "bg/m1.png";
@@ -43,6 +43,7 @@ constexpr float kHeroScale = 0.5f;
 constexpr const char* kHeroOverlays[] = {"Layer5", "Layer6", "Layer7"};
 
 const eng::Vec2 kCentre{kWidth / 2.0f, kHeight / 2.0f};
+constexpr eng::Color4B kBackground{128, 128, 128, 255};
 
 // A whole non-negative decimal number, or nullopt.
 std::optional<int> wholeNumber(std::string_view text, int max) {
@@ -76,7 +77,7 @@ struct ExportFiles {
 
 std::optional<std::vector<ExportFiles>> gameExports(std::string& error, std::vector<std::string>& lines) {
     std::vector<ExportFiles> out;
-    for (const auto& a : kRunArmatures) out.push_back({a.image, a.plist, a.exportJson});
+    for (const auto& a : game_assets::kRunArmatures) out.push_back({a.image, a.plist, a.exportJson});
     auto menu = eng::ui::readSceneFile(kMenuScene);
     if (!menu) {
         error = lines.empty() ? std::string(kMenuScene) + ": cannot be read" : lines.front();
@@ -456,6 +457,8 @@ SDL_Surface* render(const std::vector<std::string>& items, int frames, std::stri
         eng::sys::srand48(0);
         director.setFrameSize({kWidth, kHeight});
         director.setRenderer(&renderer);
+        // A neutral grey behind everything, so dark and light art both stand out.
+        director.setClearColor(kBackground);
         eng::Scene* scene = eng::Scene::create();
         director.runWithScene(scene);
 

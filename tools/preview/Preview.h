@@ -1,5 +1,5 @@
 // bamboo-preview: draws assets the way the game shows them, with the game's own engine, into a
-// 540 × 960 PNG. Items are drawn on top of each other in the order given:
+// 540 × 960 PNG, on a neutral grey. Items are drawn on top of each other in the order given:
 //
 //   layout:publish/Ui_3.json        a UI layout, centred on the screen
 //   scene:publish/fmScene.json      a scene file (it registers the exports it names)

@@ -248,4 +248,30 @@ TEST_F(HostRun, PreviewDrawsOneAssetOrSaysWhyNot) {
     }
 }
 
+// --check-assets reads the --assets folders first, as the game does: a pickup tile stripped of its
+// properties in the shared tileset is one line for every chunk cell that uses it, naming the file,
+// the layer and the cell.
+TEST_F(HostRun, CheckAssetsNamesTheFileLayerAndCellOfABadTile) {
+    Outcome ok = run("--check-assets");
+    EXPECT_EQ(ok.code, 0) << ok.out << ok.err;
+    EXPECT_NE(ok.out.find(" assets ok\n"), std::string::npos) << ok.out;
+
+    std::string pickups = readFile(test::sourceDir() / "assets/map/pickups.tsx");
+    const auto tile = pickups.find("<tile id=\"0\"");
+    ASSERT_NE(tile, std::string::npos);
+    pickups.erase(tile, pickups.find("</tile>", tile) + 7 - tile);
+    dir.write("mine/map/pickups.tsx", pickups);
+
+    Outcome bad = run("--assets mine --check-assets");
+    EXPECT_EQ(bad.code, 1);
+    const auto out = lines(bad.out);
+    ASSERT_FALSE(out.empty());
+    for (const auto& l : out) {
+        EXPECT_EQ(l.rfind("map/", 0), 0u) << l;
+        EXPECT_NE(l.find(".tmx: layer \""), std::string::npos) << l;
+        EXPECT_NE(l.find("\", cell ("), std::string::npos) << l;
+        EXPECT_NE(l.find("has no properties"), std::string::npos) << l;
+    }
+}
+
 }  // namespace
