@@ -39,13 +39,16 @@ bool JsonCheck::fail(const std::string& path, const std::string& what) {
     return false;
 }
 
-std::optional<JsonCheck::Json> JsonCheck::load() {
+std::optional<std::string> JsonCheck::readText() {
     std::string error;
     std::optional<std::string> text = FileSystem::get().readText(file_, &error);
-    if (!text) {
-        fail("", error);
-        return std::nullopt;
-    }
+    if (!text) fail("", error);
+    return text;
+}
+
+std::optional<JsonCheck::Json> JsonCheck::load() {
+    std::optional<std::string> text = readText();
+    if (!text) return std::nullopt;
     return parse(*text);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 
@@ -30,6 +31,8 @@ public:
     // Reports `path: what` (only the first problem is reported) and returns false.
     bool fail(const std::string& path, const std::string& what);
 
+    // Reads the file through the asset roots; nullopt (reported) when it cannot.
+    std::optional<std::string> readText();
     // Reads and parses the file through the asset roots; nullopt (reported) when it cannot.
     std::optional<Json> load();
     // Parses text said to come from the file; nullopt (reported) when it is not acceptable JSON.
@@ -50,6 +53,19 @@ public:
     bool color4(const Json& obj, const std::string& path, const char* key, Color4B& out);
     // The array under `key`, or null when absent (check ok() to tell it from a failure).
     const Json* array(const Json& obj, const std::string& path, const char* key, bool required = false);
+
+    // The optional "children" array of node `v` at `path`, each child read into `out` by
+    // `read(child, childPath, def)`; false when the array or a child is not acceptable.
+    template <class Def, class Read>
+    bool children(const Json& v, const std::string& path, std::vector<Def>& out, Read read) {
+        const Json* kids = array(v, path, "children");
+        if (!ok()) return false;
+        if (!kids) return true;
+        out.resize(kids->size());
+        for (std::size_t i = 0; i < kids->size(); ++i)
+            if (!read((*kids)[i], index(join(path, "children"), i), out[i])) return false;
+        return true;
+    }
 
     static std::string join(const std::string& path, const char* key) {
         return path.empty() ? std::string(key) : path + "." + key;

@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "engine/files/FileSystem.h"
 #include "engine/ui/JsonCheck.h"
 
 namespace eng::ui {
@@ -105,29 +104,17 @@ struct Reader {
                         return check.fail(cp, "second component named \"" + d.components[i].name + "\"");
             }
         }
-        const Json* kids = check.array(v, path, "children");
-        if (!check.ok()) return false;
-        if (kids) {
-            d.children.resize(kids->size());
-            for (std::size_t i = 0; i < kids->size(); ++i)
-                if (!read((*kids)[i], JsonCheck::index(JsonCheck::join(path, "children"), i), depth + 1,
-                          d.children[i]))
-                    return false;
-        }
-        return true;
+        return check.children(v, path, d.children, [&](const Json& child, const std::string& at, auto& def) {
+            return read(child, at, depth + 1, def);
+        });
     }
 };
 
 }  // namespace
 
 std::optional<SceneDef> readSceneFile(const std::string& path) {
-    JsonCheck check(path);
-    std::string error;
-    std::optional<std::string> text = FileSystem::get().readText(path, &error);
-    if (!text) {
-        check.fail("", error);
-        return std::nullopt;
-    }
+    std::optional<std::string> text = JsonCheck(path).readText();
+    if (!text) return std::nullopt;
     return parseSceneFile(*text, path);
 }
 
