@@ -192,13 +192,13 @@ bool KeyValueStore::createFresh(std::string* why) {
     removeTemp();  // left by a game killed while creating
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = exec(db,
-                  "PRAGMA synchronous=FULL;"
-                  "BEGIN IMMEDIATE;"
-                  "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-                  "PRAGMA user_version = 1;"
-                  "COMMIT;");
+    const std::string schema =
+        "PRAGMA synchronous=FULL;"
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+        "PRAGMA user_version = " +
+        std::to_string(kFormatVersion) + ";COMMIT;";
+    if (rc == SQLITE_OK) rc = exec(db, schema.c_str());
     if (rc != SQLITE_OK) *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK || !renameNew(temp, path_, why)) {

@@ -103,9 +103,11 @@ std::string LayerMap::problemLine(const ChunkContents& contents) {
     std::string line = contents.skipped.size() == 1 ? "skipped 1 object tile: "
                                                     : "skipped " + std::to_string(contents.skipped.size()) +
                                                           " object tiles, the first: ";
-    line += "layer \"" + first.layer + "\", cell (" + std::to_string(first.x) + ", " +
-            std::to_string(first.y) + "): " + first.reason;
-    return line;
+    return line + first.describe();
+}
+
+std::string ChunkSkip::describe() const {
+    return "layer \"" + layer + "\", cell (" + std::to_string(x) + ", " + std::to_string(y) + "): " + reason;
 }
 
 std::optional<ChunkContents> LayerMap::loadContents(const std::string& assetPath) {

@@ -36,6 +36,9 @@ struct ChunkSkip {
     std::string layer;
     int x = 0, y = 0;
     std::string reason;
+
+    // `layer "NAME", cell (X, Y): REASON`
+    std::string describe() const;
 };
 
 struct ChunkContents {

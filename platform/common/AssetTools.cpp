@@ -28,19 +28,14 @@ std::string armatureName(std::string exportPath) {
     return slash == std::string::npos ? exportPath : exportPath.substr(slash + 1);
 }
 
-// The middle frame of movement `index` of armature `name`, from the movement list of the game's
-// exports ("NAME#MOVEMENT FRAMES" lines, in movement order).
+// The middle frame of movement `index` of armature `name` in the game's exports.
 std::optional<int> middleFrame(const std::string& name, int index, std::string& error) {
-    auto lines = preview::listArmatureMovements(error);
-    if (!lines) return std::nullopt;
+    auto movements = preview::armatureMovements(error);
+    if (!movements) return std::nullopt;
     int seen = 0;
-    for (const auto& line : *lines) {
-        if (line.compare(0, name.size() + 1, name + "#") != 0) continue;
-        if (seen++ != index) continue;
-        int frames = 0;
-        const char* begin = line.data() + line.rfind(' ') + 1;
-        std::from_chars(begin, line.data() + line.size(), frames);
-        return frames / 2;
+    for (const preview::MovementInfo& m : *movements) {
+        if (m.armature != name) continue;
+        if (seen++ == index) return m.frames / 2;
     }
     error = seen == 0 ? "no armature \"" + name + "\" in the game's exports"
                       : "armature \"" + name + "\" has " + std::to_string(seen) + " movements, no movement " +

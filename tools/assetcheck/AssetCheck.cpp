@@ -389,9 +389,7 @@ private:
             fail(path, LayerMap::problemLine(c));
             return;
         }
-        for (const ChunkSkip& s : c.skipped)
-            fail(path, "layer \"" + s.layer + "\", cell (" + std::to_string(s.x) + ", " +
-                           std::to_string(s.y) + "): " + s.reason);
+        for (const ChunkSkip& s : c.skipped) fail(path, s.describe());
         if (c.width != ga::kChunkWidth)
             fail(path, "is " + num(c.width) + " points wide; the course is " + num(ga::kChunkWidth));
         if (c.height < ga::kChunkMinHeight)

@@ -412,14 +412,14 @@ bool registerGameExports(std::string& error) {
     return ok;
 }
 
-std::optional<std::vector<std::string>> listArmatureMovements(std::string& error) {
+std::optional<std::vector<MovementInfo>> armatureMovements(std::string& error) {
     Capture capture;
     auto exports = gameExports(error, capture.lines);
     const bool registered = exports && registerAll(error, capture.lines);
     // No frame runs here to drain what registering made.
     eng::AutoreleasePool::instance().drain();
     if (!registered) return std::nullopt;
-    std::vector<std::string> out;
+    std::vector<MovementInfo> out;
     for (const auto& e : *exports) {
         auto data = eng::ArmatureReader::readFile(e.exportJson);
         if (!data) {
@@ -429,9 +429,18 @@ std::optional<std::vector<std::string>> listArmatureMovements(std::string& error
         for (const auto& armature : data->armatures) {
             const auto& animation = armature.animation();
             for (const auto& m : animation.movements())
-                out.push_back(armature.name() + "#" + m.name() + " " + std::to_string(m.duration()));
+                out.push_back({armature.name(), m.name(), m.duration()});
         }
     }
+    return out;
+}
+
+std::optional<std::vector<std::string>> listArmatureMovements(std::string& error) {
+    auto movements = armatureMovements(error);
+    if (!movements) return std::nullopt;
+    std::vector<std::string> out;
+    for (const MovementInfo& m : *movements)
+        out.push_back(m.armature + "#" + m.movement + " " + std::to_string(m.frames));
     return out;
 }
 

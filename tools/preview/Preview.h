@@ -48,8 +48,15 @@ std::vector<std::filesystem::path> assetRoots(const std::vector<std::filesystem:
 // with `error` set ("FILE: PROBLEM") when one cannot be registered.
 bool registerGameExports(std::string& error);
 
-// One line per movement of every armature registerGameExports makes known: "NAME#MOVEMENT FRAMES",
-// FRAMES being the movement's duration. Nullopt with `error` set.
+// Every movement of every armature registerGameExports makes known, each armature's in index
+// order, with its duration in frames. Nullopt with `error` set.
+struct MovementInfo {
+    std::string armature, movement;
+    int frames = 0;
+};
+std::optional<std::vector<MovementInfo>> armatureMovements(std::string& error);
+
+// armatureMovements as lines "NAME#MOVEMENT FRAMES".
 std::optional<std::vector<std::string>> listArmatureMovements(std::string& error);
 
 // Draws the items through the asset roots already set (FileSystem) and returns the picture, a

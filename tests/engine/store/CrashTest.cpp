@@ -29,7 +29,6 @@ bool isBatch(int i) {
 }
 
 [[noreturn]] void writer(const std::string& path, int first, int out) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto& store = eng::KeyValueStore::get();
     store.open(path);
     for (int i = first; i < first + kRoundSpan; ++i) {
@@ -43,6 +42,29 @@ bool isBatch(int i) {
         if (write(out, &i, sizeof i) != sizeof i) _exit(1);
     }
     _exit(0);
+}
+
+// A child process running `work` with the write end of a pipe; it dies with the test. The parent
+// gets the child's pid and the read end.
+struct Child {
+    pid_t pid = -1;
+    int reports = -1;
+};
+
+template <class Work>
+Child startChild(Work work) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(fds[0]);
+        work(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) close(fds[0]);
+    return {pid, pid < 0 ? -1 : fds[0]};
 }
 
 TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
@@ -61,21 +83,15 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
         const int first = round * kRoundSpan + 1;
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFds[0]);
-            writer(path, first, pipeFds[1]);
-        }
-        close(pipeFds[1]);
+        const Child started = startChild([&](int out) { writer(path, first, out); });
+        ASSERT_GE(started.pid, 0);
+        const pid_t child = started.pid;
 
         int last = first - 1;
         auto take = [&] {
             int n = 0;
-            if (read(pipeFds[0], &n, sizeof n) != sizeof n) return false;
+            if (read(started.reports, &n, sizeof n) != sizeof n) return false;
             last = n;
             if (isBatch(n))
                 for (int k = 0; k < 8; ++k) reported["t" + std::to_string(k)] = n;
@@ -98,7 +114,7 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
         ASSERT_TRUE(WIFSIGNALED(status));
         while (take()) {
         }
-        close(pipeFds[0]);
+        close(started.reports);
         if (last >= first) ++roundsWithWrites;
         const int inFlight = last + 1;
 
@@ -150,27 +166,21 @@ TEST(StoreCrash, KilledWhileCreatingTheFirstSaveLeavesNothingToRefuse) {
         SCOPED_TRACE("round " + std::to_string(round));
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             std::filesystem::remove(entry.path());
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            close(pipeFds[0]);
+        const Child started = startChild([&](int out) {
             store.open(path);
             store.setInteger("rank0", 1);
             char done = 1;
-            if (write(pipeFds[1], &done, 1) != 1) _exit(1);
+            if (write(out, &done, 1) != 1) _exit(1);
             pause();
-            _exit(0);
-        }
-        close(pipeFds[1]);
+        });
+        ASSERT_GE(started.pid, 0);
+        const pid_t child = started.pid;
         usleep(static_cast<useconds_t>(delayUs(random)));
         kill(child, SIGKILL);
         ASSERT_EQ(waitpid(child, nullptr, 0), child);
         char done = 0;
-        const bool written = read(pipeFds[0], &done, 1) == 1;
-        close(pipeFds[0]);
+        const bool written = read(started.reports, &done, 1) == 1;
+        close(started.reports);
 
         ASSERT_TRUE(store.open(path));
         if (written) {

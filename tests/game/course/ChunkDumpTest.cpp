@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/course/ChunkDump.h"
-#include "tests/game/course/CourseFixture.h"
+#include "tests/support/CourseFixture.h"
 
 namespace {
 

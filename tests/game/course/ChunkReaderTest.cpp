@@ -7,7 +7,7 @@
 #include "game/course/LayerMap.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
-#include "tests/game/course/CourseFixture.h"
+#include "tests/support/CourseFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/course/LayerMapManage.h"
 #include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
-#include "tests/game/course/CourseFixture.h"
+#include "tests/support/CourseFixture.h"
 
 namespace {
 

@@ -8,12 +8,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/CourseFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,53 +23,42 @@ using Json = nlohmann::json;
 // layer. The opening chunk a1 is four screens of pickups up the middle (coins, with a stretch of
 // double coins, of frozen and of sprint) and an obstacle on each wall; every other chunk is one
 // screen with a column of harmful pickups up the middle.
-enum Gid { kCoin = 1, kDouble, kFrozen, kSprint, kHarmful, kRock };
+enum Gid : std::uint32_t { kCoin = 1, kDouble, kFrozen, kSprint, kHarmful, kRock };
 
-std::string chunk(int rows, const std::map<std::pair<int, int>, int>& cells) {
-    const int columns = 27;
-    std::ostringstream out;
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<map version=\"1.8\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << columns
-        << "\" height=\"" << rows << "\" tilewidth=\"20\" tileheight=\"20\" infinite=\"0\">\n"
-        << " <tileset firstgid=\"1\" name=\"objects\" tilewidth=\"20\" tileheight=\"20\" tilecount=\"6\" "
-           "columns=\"6\">\n  <image source=\"objects.png\" width=\"120\" height=\"20\"/>\n";
-    const char* tiles[][3] = {{"0", "4", "coin"},   {"0", "1", "double"},  {"0", "2", "frozen"},
-                              {"0", "3", "sprint"}, {"0", "0", "harmful"}, {"1", "0", "rock"}};
-    for (int i = 0; i < 6; ++i)
-        out << "  <tile id=\"" << i << "\"><properties><property name=\"type\" value=\"" << tiles[i][0]
-            << "\"/><property name=\"class\" value=\"" << tiles[i][1]
-            << "\"/><property name=\"imgname\" value=\"" << tiles[i][2] << "\"/></properties></tile>\n";
-    out << " </tileset>\n";
-    for (int layer = 0; layer < 3; ++layer) {
-        out << " <layer id=\"" << layer + 1 << "\" name=\"layer" << layer << "\" width=\"" << columns
-            << "\" height=\"" << rows << "\"><data encoding=\"csv\">\n";
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x) {
-                auto it = cells.find({x, y});
-                out << (layer == 2 && it != cells.end() ? it->second : 0)
-                    << (y == rows - 1 && x == columns - 1 ? "\n" : ",");
-            }
-        out << "</data></layer>\n";
-    }
-    out << "</map>\n";
-    return out.str();
+constexpr int kColumns = 27;
+
+// A chunk of `rows` 20-point rows whose third layer holds `cells` ({column, row, gid}).
+std::string chunk(int rows, const std::vector<coursetest::Cell>& cells) {
+    using coursetest::tile;
+    coursetest::ChunkDesign design;
+    design.width = kColumns;
+    design.height = rows;
+    design.tileW = design.tileH = 20;
+    design.tiles = {tile("0", "4", "coin"),   tile("0", "1", "double"),  tile("0", "2", "frozen"),
+                    tile("0", "3", "sprint"), tile("0", "0", "harmful"), tile("1", "0", "rock")};
+    const std::vector<std::uint32_t> empty(static_cast<std::size_t>(kColumns * rows), 0);
+    design.layers = {empty, empty, empty};
+    for (const coursetest::Cell& c : cells)
+        design.layers[2][static_cast<std::size_t>(c.y * kColumns + c.x)] = c.gid;
+    return coursetest::chunkXml(design);
 }
 
 void writeCourse(const test::TempDir& dir) {
     const int openingRows = 192;  // 3840 points
-    std::map<std::pair<int, int>, int> opening;
+    std::vector<coursetest::Cell> opening;
     for (int y = 0; y < openingRows; y += 8) {
         const int height = (openingRows - y) * 20;  // above the chunk's bottom
-        const int gid = height >= 400 && height < 800     ? kDouble
+        const Gid gid = height >= 400 && height < 800     ? kDouble
                         : height >= 1200 && height < 1600 ? kFrozen
                         : height >= 2200 && height < 2800 ? kSprint
                                                           : kCoin;
-        opening[{13, y}] = gid;
+        opening.push_back({13, y, gid});
     }
     const int rockRow = (openingRows * 20 - 3400) / 20;
-    opening[{1, rockRow}] = opening[{23, rockRow}] = kRock;
-    std::map<std::pair<int, int>, int> harmful;
-    for (int y = 0; y < 48; y += 8) harmful[{13, y}] = kHarmful;
+    opening.push_back({1, rockRow, kRock});
+    opening.push_back({23, rockRow, kRock});
+    std::vector<coursetest::Cell> harmful;
+    for (int y = 0; y < 48; y += 8) harmful.push_back({13, y, kHarmful});
 
     for (const char kind : {'a', 'b', 'c'})
         for (int i = 1; i <= 10; ++i) {

@@ -1,4 +1,4 @@
-#include "tests/game/course/CourseFixture.h"
+#include "tests/support/CourseFixture.h"
 
 #include <sstream>
 
