@@ -67,14 +67,22 @@ Child startChild(Work work) {
     return {pid, pid < 0 ? -1 : fds[0]};
 }
 
-TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
+// A save file in a fresh folder, the store closed, and the engine's problem lines captured.
+class StoreCrash : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::log::setCapture(&problems);
+        store.close();
+    }
+    void TearDown() override { eng::log::setCapture(nullptr); }
+
     test::TempDir dir;
     const std::string path = (dir / "save.db").string();
     std::vector<std::string> problems;
-    eng::log::setCapture(&problems);
-    auto& store = eng::KeyValueStore::get();
-    store.close();
+    eng::KeyValueStore& store = eng::KeyValueStore::get();
+};
 
+TEST_F(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
     std::mt19937 random(20261223);
     std::uniform_int_distribution<int> delayUs(0, 25000), shortDelayUs(0, 2000), writes(1, 20);
     // Per key: the newest write that returned in the child.
@@ -143,7 +151,6 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
         }
         store.close();
     }
-    eng::log::setCapture(nullptr);
     EXPECT_TRUE(problems.empty()) << problems.front();
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().string().find(".broken-"), std::string::npos) << entry.path();
@@ -153,13 +160,7 @@ TEST(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
 
 // The first save is made while the game may be killed at any moment: what is left is either no
 // save at all or a whole one, never a file the next start has to refuse.
-TEST(StoreCrash, KilledWhileCreatingTheFirstSaveLeavesNothingToRefuse) {
-    test::TempDir dir;
-    const std::string path = (dir / "save.db").string();
-    std::vector<std::string> problems;
-    eng::log::setCapture(&problems);
-    auto& store = eng::KeyValueStore::get();
-    store.close();
+TEST_F(StoreCrash, KilledWhileCreatingTheFirstSaveLeavesNothingToRefuse) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> delayUs(0, 4000);
     for (int round = 0; round < 40; ++round) {
@@ -190,7 +191,6 @@ TEST(StoreCrash, KilledWhileCreatingTheFirstSaveLeavesNothingToRefuse) {
         EXPECT_TRUE(problems.empty()) << problems.front();
         problems.clear();
     }
-    eng::log::setCapture(nullptr);
 }
 
 }  // namespace
