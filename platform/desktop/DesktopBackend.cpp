@@ -38,7 +38,6 @@ public:
         }
         SDL_RendererInfo info;
         vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-        last_ = SDL_GetTicks64();
         return true;
     }
     ~DesktopBackend() override {
@@ -124,12 +123,8 @@ public:
 
     void present() override { SDL_RenderPresent(renderer_); }
 
-    void pace() override {
-        // With vsync the present already waited; without it (software renderer), hold 60 Hz.
-        Uint64 now = SDL_GetTicks64();
-        if (!vsync_ && now - last_ < 16) SDL_Delay(static_cast<Uint32>(16 - (now - last_)));
-        last_ = SDL_GetTicks64();
-    }
+    bool realTime() const override { return true; }
+    bool vsync() const override { return vsync_; }
 
 private:
     eng::Vec2 toDesign(int x, int y) const {
@@ -147,7 +142,6 @@ private:
     bool pressed_ = false;
     bool background_ = false;
     bool vsync_ = false;
-    Uint64 last_ = 0;
 };
 
 }  // namespace
