@@ -6,6 +6,7 @@
 
 #include "engine/director/Director.h"
 #include "platform/common/Host.h"
+#include "platform/desktop/VideoDriver.h"
 
 namespace host {
 
@@ -14,10 +15,7 @@ namespace {
 class DesktopBackend : public Backend {
 public:
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "bamboo-climb: cannot open a window: %s\n", SDL_GetError());
-            return false;
-        }
+        if (!openVideo(SDL_GetHint(SDL_HINT_VIDEODRIVER))) return false;
         // A window as tall as fits on the screen, at the 9:16 of the design area.
         int height = 960;
         SDL_Rect usable;
