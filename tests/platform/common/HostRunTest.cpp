@@ -227,7 +227,9 @@ TEST_F(HostRun, WithoutADisplayTheWindowSaysSoInOneLine) {
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 
-    Outcome asked = run("--save save.db --frames 5 --mute", noDisplay + " SDL_VIDEODRIVER=offscreen");
+    // (dummy rather than offscreen: the graphics libraries behind offscreen keep memory the leak
+    // checker of the sanitizer build reports)
+    Outcome asked = run("--save save.db --frames 5 --mute", noDisplay + " SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(asked.code, 0) << asked.err;
     EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
 }
