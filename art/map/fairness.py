@@ -402,6 +402,12 @@ def summary(figures, chunks):
         if owner in chunks and (owner not in worst or v[0] < worst[owner][0][0]):
             worst[owner] = (v, seam, speed, side)
     lines = []
+    if figures:
+        t = min(figures, key=lambda f: f[0][1])
+        w = min(figures, key=lambda f: f[0][2])
+        lines.append("best lines: the shortest time %s (%s, %s, speed %d, from the %s wall), the narrowest window "
+                     "%s frames (%s, %s, speed %d, from the %s wall)"
+                     % (_frames(t[0][1]), t[0][3], t[1], t[2], t[3], w[0][2], w[0][3], w[1], w[2], w[3]))
     for name in chunks:
         if name not in worst:
             lines.append("%-4s no hazard limits a best line" % name)
