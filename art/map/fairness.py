@@ -311,19 +311,30 @@ def check_seam(lower, upper, speed):
         v = min(vals, key=lambda t: t[0])
         figures.append((v, name, speed, side))
         if v[0] < 1:
-            problems.append("%s at speed %d from the %s wall: best line leaves %s after %s appears, %s"
+            problems.append("%s at speed %d from the %s wall: the best line leaves %s from when %s appears to the "
+                            "last touch that avoids it, %s"
                             % (name, speed, side, _frames(v[1]), v[3], _window(v[2])))
     doomed = sm.dooms()
     if doomed:
         labels = sorted({d[2] for d in doomed})
         y, what, label = min(doomed)
-        problems.append("%s at speed %d: %s dooms before it is on screen (first: %s at hero y %d)"
-                        % (name, speed, ", ".join(labels), what, y))
+        if y < 0:
+            where = "%d below %s" % (-y, lower[0])
+        elif y < lower[1]:
+            where = "height %d of %s" % (y, lower[0])
+        else:
+            where = "height %d of %s" % (y - lower[1], upper[0])
+        problems.append("%s at speed %d: %s dooms before it is on screen (first: %s at %s)"
+                        % (name, speed, ", ".join(labels), what, where))
     return problems, figures
 
 
 def _frames(t):
-    return "%.2f s" % (t / 60) if t != INF else "no limit"
+    if t == INF:
+        return "no limit"
+    if t < 0:
+        return "no time (it comes on screen after that touch)"
+    return "%.2f s" % (t / 60)
 
 
 def _window(w):
