@@ -264,6 +264,19 @@ class Seam:
                 choice[s][k] = pick
         self.best, self.choice = best, choice
 
+    def line(self, side, k):
+        """The touches of the best line from the wall position (side, k): (time, width, setter label)."""
+        out = []
+        while k < self.n and self.y(k) < self.top and self.hope[side][k] is None:
+            q = self.choice[side][k]
+            if q is None:
+                break
+            w = self.win[side][q]
+            t, wd = self.touch_score(side, k, w)
+            out.append((t, wd, w[2][1] if w[2] else ""))
+            side, k = OTHER[side], q + self.dl
+        return out
+
     def entries(self):
         """Wall positions of the free stretch below the lower chunk: either wall, every phase."""
         k0 = (-160 - self.y0) // 2
@@ -295,13 +308,16 @@ class Seam:
 
 
 def check_seam(lower, upper, speed):
-    """Problems (lines) and figures of one seam at one speed."""
+    """Problems (lines), figures (the best line's tightest touch per entry wall) and hazard figures
+    ({label: (time, width)}, the tightest touch each hazard sets on a best line) of one seam at one
+    speed."""
     sm = Seam(lower, upper, speed)
     sm.solve()
     sm.windows()
     sm.best_lines()
     problems = []
     figures = []
+    per_hazard = {}
     name = "%s after %s" % (upper[0], lower[0])
     for side in "LR":
         vals = [sm.best[side][k] for s, k in sm.entries() if s == side]
@@ -310,6 +326,11 @@ def check_seam(lower, upper, speed):
             continue
         v = min(vals, key=lambda t: t[0])
         figures.append((v, name, speed, side))
+        for e_side, k in sm.entries():
+            if e_side == side:
+                for t, wd, label in sm.line(side, k):
+                    if label and (label not in per_hazard or _ratio(t, wd) < _ratio(*per_hazard[label])):
+                        per_hazard[label] = (t, wd)
         if v[0] < 1:
             problems.append("%s at speed %d from the %s wall: the best line leaves %s from when %s appears to the "
                             "last touch that avoids it, %s"
@@ -326,7 +347,11 @@ def check_seam(lower, upper, speed):
             where = "height %d of %s" % (y - lower[1], upper[0])
         problems.append("%s at speed %d: %s dooms before it is on screen (first: %s at %s)"
                         % (name, speed, ", ".join(labels), what, where))
-    return problems, figures
+    return problems, figures, per_hazard
+
+
+def _ratio(time, width):
+    return min(time / MIN_TIME, width / MIN_WINDOW)
 
 
 def _frames(t):
@@ -343,7 +368,8 @@ def _window(w):
 
 def check_all(chunks, boxes, harm, start="a1", workers=4):
     """chunks: {name: (height, objs)}. Every ordered pair, plus the first chunk after the empty
-    start, at both speeds. Returns (problems, summary lines)."""
+    start, at both speeds. Returns (problems, figures, number of seams, hazard figures: {label:
+    (time, width, where)}, the tightest touch each hazard sets on a best line of any seam)."""
     tables = {}
     for speed in (8, 4):
         for name, (h, objs) in chunks.items():
@@ -352,11 +378,14 @@ def check_all(chunks, boxes, harm, start="a1", workers=4):
     jobs = [(tables[a, sp], tables[b, sp], sp) for sp in (8, 4) for a in chunks for b in chunks]
     jobs += [(tables["start", sp], tables[start, sp], sp) for sp in (8, 4)]
     results = _run(jobs, workers)
-    problems, figures = [], []
-    for p, f in results:
+    problems, figures, per_hazard = [], [], {}
+    for (lower, upper, speed), (p, f, h) in zip(jobs, results):
         problems += p
         figures += f
-    return problems, figures, len(jobs) // 2
+        for label, (t, wd) in h.items():
+            if label not in per_hazard or _ratio(t, wd) < _ratio(*per_hazard[label][:2]):
+                per_hazard[label] = (t, wd, "%s after %s, speed %d" % (upper[0], lower[0], speed))
+    return problems, figures, len(jobs) // 2, per_hazard
 
 
 def _one(job):
@@ -402,6 +431,15 @@ def simulate(hz, side, y, touches, speed=8, frames=600):
         if h:
             return f, h[1]
     return None
+
+
+def hazard_lines(per_hazard):
+    """One line per hazard that sets a touch of some best line, by chunk."""
+    def key(label):
+        name = label.split(" ", 1)[0]
+        return name[0], int(name[1:]) if name[1:].isdigit() else 0, label
+    return ["%s: %s, %s (%s)" % (label, _frames(t), _window(w), where)
+            for label, (t, w, where) in sorted(per_hazard.items(), key=lambda i: key(i[0]))]
 
 
 def summary(figures, chunks):

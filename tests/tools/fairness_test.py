@@ -46,27 +46,33 @@ class Verdicts(unittest.TestCase):
 
     def test_easy_chunk_is_fair_after_itself_at_both_speeds(self):
         for speed in (8, 4):
-            problems, figures = self.seam(EASY, EASY, speed)
+            problems, figures, _ = self.seam(EASY, EASY, speed)
             self.assertEqual(problems, [])
             self.assertTrue(all(v[0] >= 1 for v, *_ in figures))
 
     def test_old_c8_dooms_before_its_hazards_are_seen(self):
-        problems, _ = self.seam(EASY, OLD_C8)
+        problems, _, _ = self.seam(EASY, OLD_C8)
         self.assertTrue(any("dooms before it is on screen" in p for p in problems), problems)
 
     def test_a_narrow_window_and_a_late_hazard_are_reported_with_their_figures(self):
         for chunk, time, width in ((NARROW, 58, 6), (LATE, 14, 14)):
-            problems, figures = self.seam(EASY, chunk)
+            problems, figures, per_hazard = self.seam(EASY, chunk)
             self.assertEqual(len(problems), 2, problems)  # from either wall
             self.assertIn("mine", problems[0])
             self.assertEqual(sorted({(v[1], v[2]) for v, *_ in figures}), [(time, width)])
+            mine = [label for label in per_hazard if "mine" in label]
+            self.assertEqual([per_hazard[m] for m in mine], [(time, width)])
 
     def test_the_shipped_chunks_are_fair_on_a_sample_of_seams(self):
         chunks = {n: BUILD["read_chunk"](os.path.join(ROOT, "assets", "map", n + ".tmx"))
                   for n in ("a1", "b5", "c7", "c8", "c10")}
-        problems, _, seams = F.check_all(chunks, C.BOXES, C.HARM, workers=1)
+        problems, _, seams, per_hazard = F.check_all(chunks, C.BOXES, C.HARM, workers=1)
         self.assertEqual(problems, [])
         self.assertEqual(seams, 26)
+        self.assertTrue(per_hazard)
+        for label, (time, width, where) in per_hazard.items():
+            self.assertGreaterEqual(time, F.MIN_TIME, (label, where))
+            self.assertGreaterEqual(width, F.MIN_WINDOW, (label, where))
 
     def test_best_line_survives_in_the_model(self):
         """The touches of the best line up a chunk from the start, replayed frame by frame."""
