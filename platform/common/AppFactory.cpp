@@ -4,7 +4,6 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/GameScene.h"
 #include "game/app/HostBridge.h"
-#include "game/course/ChunkDump.h"
 #include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
@@ -22,10 +21,6 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     if (options.mute) HostBridge::setSoundOn(false);
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);
-}
-
-int dumpChunk(const std::string& path) {
-    return dumpChunkFile(path);
 }
 
 void castSkill(int which) {
