@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameScene.h"
+#include "game/menu/MenuScene.h"
 #include "game/run/GameRun.h"
 
 namespace {
@@ -188,8 +190,19 @@ void buildRunFrame() {
     }
 }
 
+// The main menu two seconds in: its intro has played and its buttons stand still.
+void buildMenuFrame() {
+    auto& director = eng::Director::get();
+    director.runWithScene(MenuScene::createScene());
+    for (int frame = 0; frame < 120; ++frame) {
+        director.mainLoop(1.0f / 60.0f);
+        eng::sys::advanceFrame();
+    }
+}
+
 const FrameCase kFrames[] = {
     {"run", buildRunFrame},
+    {"menu", buildMenuFrame},
 };
 
 void BM_DrawLimit(benchmark::State& state, const FrameCase& frame, bool software) {
@@ -198,6 +211,7 @@ void BM_DrawLimit(benchmark::State& state, const FrameCase& frame, bool software
     fs::remove(save);
     eng::KeyValueStore::get().open(save.string());
     eng::sys::setVirtualClock(1000);
+    eng::AudioEngine::get().init(false);
     {
         Target target(software);
         if (!target.sdl()) {
