@@ -260,9 +260,10 @@ KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
     };
 
     // A damaged or foreign file shows itself here: "file is not a database", "database disk image
-    // is malformed", or a quick_check report.
+    // is malformed", or an integrity_check report (the file is a few pages,
+    // so the full check costs nothing and also finds an index that disagrees with its table).
     std::string check;
-    int rc = query(db_, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    int rc = query(db_, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
         if (check.empty()) check = text(s, 0);
     });
     if (rc != SQLITE_OK) return fail(rc);

@@ -241,6 +241,14 @@ TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
                  "CREATE VIEW entries AS SELECT 'z_moneynum' AS key, 5 AS value; PRAGMA user_version = 1;");
          },
          "another schema"},
+        // Found by fuzzing: a key changed in the table but not in its index. A quick check passes
+        // it, and writes then land on the wrong row.
+        {"an index that disagrees with its table",
+         [](const test::TempDir&, const fs::path& f) {
+             fs::copy_file(
+                 fs::path(std::getenv("BC_SOURCE_DIR")) / "fuzz/seed/store/index-disagrees-with-table.db", f);
+         },
+         "damaged"},
         {"header only",
          [](const test::TempDir& d, const fs::path&) {
              d.write("save.db", std::string("SQLite format 3\0", 16));
