@@ -1,5 +1,6 @@
 // The asset check of `bamboo-climb --check-assets`: the shipped assets pass it, and each kind of
 // fault it looks for, planted in a copy of them, gives one line naming the broken file.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,6 +192,7 @@ TEST(AssetCheck, EveryKindOfAssetDamagedInEveryWayIsNamed) {
         }
     }
     EXPECT_GE(named, 35);
+    std::printf("asset check: %d damaged files named\n", named);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // (The asset check naming each of these is in AssetsTest.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>

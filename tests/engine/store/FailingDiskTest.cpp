@@ -4,6 +4,7 @@
 // once the disk works.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <cstdio>
 
 #include <filesystem>
 #include <map>
@@ -120,6 +121,9 @@ TEST_F(FailingDisk, EveryWriteSurvivesEveryFaultAndCatchesUpWhenTheDiskWorks) {
         for (const auto& p : fs::directory_iterator(dir.path()))
             EXPECT_EQ(p.path().string().find(".broken-"), std::string::npos) << p.path();
     }
+    std::printf(
+        "failing disk: 4 kinds of fault x 3 kinds of write, %d failed disk operations, nothing lost\n",
+        disk.injected());
 }
 
 // A disk that cannot be read when the game starts is not a broken file: the save is left in place

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <climits>
 #include <fstream>
@@ -301,6 +302,7 @@ TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
         EXPECT_NE(problems[0].find("renamed to " + aside[0].string()), std::string::npos) << problems[0];
         EXPECT_NE(problems[0].find(c.reason), std::string::npos) << problems[0];
     }
+    std::printf("damaged saves: %zu unusable files set aside, none overwritten\n", cases.size());
 }
 
 // Damage the store can live with: the good values are kept, nothing is set aside, nothing said.
@@ -358,6 +360,7 @@ TEST_F(StoreTest, DamageBesideAGoodSaveKeepsWhatCanBeKept) {
         EXPECT_TRUE(asideFiles(dir.path()).empty());
         EXPECT_TRUE(problems.empty()) << problems.front();
     }
+    std::printf("damaged saves: %zu kinds of damage beside a good save, its values kept\n", cases.size());
 }
 
 // Files the player cannot read or write: set aside like any other unusable file (a read-only save
