@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 
@@ -364,22 +365,49 @@ TEST_F(StoreTest, DamageBesideAGoodSaveKeepsWhatCanBeKept) {
 }
 
 // Files the player cannot read or write: set aside like any other unusable file (a read-only save
-// would refuse every write). Root reads and writes everything, so there is nothing to test there.
+// would refuse every write). Permissions do not bind root, so as root the cases run in a child
+// process that has become an ordinary user.
 TEST_F(StoreTest, SaveWithoutPermissionsIsSetAside) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const bool root = geteuid() == 0;
+    if (root) fs::permissions(dir.path(), fs::perms::all);
     for (auto perms : {fs::perms::owner_read, fs::perms::owner_write, fs::perms::none}) {
+        SCOPED_TRACE(static_cast<int>(perms));
         store().close();
         for (const auto& p : fs::directory_iterator(dir.path())) fs::remove_all(p.path());
         problems.clear();
-        ASSERT_TRUE(store().open(file.string()));
-        store().setInteger("z_moneynum", 5);
-        store().close();
-        fs::permissions(file, perms);
-        EXPECT_TRUE(store().open(file.string()));
-        EXPECT_TRUE(store().isPersistent());
-        EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
-        EXPECT_EQ(problems.size(), 1u);
-        for (const auto& p : asideFiles(dir.path())) fs::permissions(p, fs::perms::owner_all);
+        auto attempt = [&] {
+            int failures = 0;
+            auto check = [&](bool ok) { failures += ok ? 0 : 1; };
+            check(store().open(file.string()));
+            store().setInteger("z_moneynum", 5);
+            store().close();
+            fs::permissions(file, perms);
+            check(store().open(file.string()));
+            check(store().isPersistent());
+            check(store().getInteger("z_moneynum", -1) == -1);
+            check(asideFiles(dir.path()).size() == 1u);
+            check(problems.size() == 1u);
+            store().close();
+            return failures;
+        };
+        if (!root) {
+            EXPECT_EQ(attempt(), 0) << (problems.empty() ? "" : problems.front());
+        } else {
+            ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+                _exit(attempt());
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child (100: could not drop root)";
+            ASSERT_EQ(chown(dir.path().c_str(), 0, 0), 0);
+        }
+        for (const auto& p : fs::directory_iterator(dir.path()))
+            fs::permissions(p.path(), fs::perms::owner_all);
     }
 }
 
