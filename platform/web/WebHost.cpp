@@ -58,7 +58,9 @@ bool WebHost::start(const Options& options) {
     director.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     director.setRenderer(renderer_.get());
     eng::Trace::get().setFrame(0);
+    HostBridge::setHost(this);
     app_ = createApplication(options);
+    HostBridge::setApplication(app_.get());
     if (!app_ || !app_->applicationDidFinishLaunching()) {
         drainTrace();
         page::failed("the game did not start");
@@ -199,9 +201,9 @@ void WebHost::setHidden(bool hidden) {
     if (hidden == hidden_ || !app_) return;
     hidden_ = hidden;
     if (hidden)
-        app_->applicationDidEnterBackground();
+        HostBridge::enterBackground();
     else
-        app_->applicationWillEnterForeground();
+        HostBridge::enterForeground();
     // The time spent hidden is no game time.
     last_ = emscripten_get_now();
     pending_ = 0;
@@ -214,6 +216,8 @@ void WebHost::quit() {
     emscripten_cancel_main_loop();
     drainTrace();
     eng::Director::reset();
+    HostBridge::setApplication(nullptr);
+    HostBridge::setHost(nullptr);
     app_.reset();
     eng::TextureCache::get().releaseGpu();
     eng::AudioEngine::get().shutdown();
@@ -222,6 +226,10 @@ void WebHost::quit() {
     eng::Trace::get().capture(nullptr);
     theHost = nullptr;
     page::syncSaves();
+}
+
+void WebHost::callGameExit() {
+    page::askExit();
 }
 
 }  // namespace host::web

@@ -5,7 +5,8 @@
 // are touches, Escape is the back key, the page's visibility is the background and foreground
 // events, and the canvas fills the page with the design area shown whole (show-all). Saves live in
 // the browser's storage (IDBFS mounted at /save), synced after each frame that committed a write.
-// Everything the page sees goes through PageBridge.
+// The game's exit request goes to the page, which asks the player. Everything the page sees goes
+// through PageBridge.
 #pragma once
 
 #include <SDL.h>
@@ -18,11 +19,12 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Application.h"
 #include "engine/render/Renderer.h"
+#include "game/app/HostBridge.h"
 #include "platform/common/Options.h"
 
 namespace host::web {
 
-class WebHost {
+class WebHost : public HostBridge::Host {
 public:
     // The one host of the page (null before start() succeeds).
     static WebHost* get();
@@ -35,6 +37,8 @@ public:
     void setHidden(bool hidden);
     // Stops the frame loop and closes the save store: the player left.
     void quit();
+    // The game asks to exit: the page shows its prompt.
+    void callGameExit() override;
 
 private:
     void pollEvents();

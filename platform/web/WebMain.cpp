@@ -11,7 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/toolkit/Audio.h"
+#include "game/app/HostBridge.h"
 #include "platform/web/PageBridge.h"
 #include "platform/web/WebHost.h"
 
@@ -42,7 +42,7 @@ EMSCRIPTEN_KEEPALIVE void bc_web_quit() {
 
 // The host's sound switch, as the Android activity's native setSoundOn.
 EMSCRIPTEN_KEEPALIVE void bc_web_set_sound_on(int on) {
-    setSoundOn(on != 0);
+    HostBridge::setSoundOn(on != 0);
 }
 
 // The running scene's node tree, as the headless host's --dump-scene writes it ("null" if none).
@@ -56,6 +56,11 @@ EMSCRIPTEN_KEEPALIVE const char* bc_web_scene_dump() {
 // A value of the save store (`def` when the key has none).
 EMSCRIPTEN_KEEPALIVE int bc_web_store_value(const char* key, int def) {
     return eng::KeyValueStore::get().getInteger(key ? key : "", def);
+}
+
+// Writes a value to the save store as the game does (the browser test's probe of the saves).
+EMSCRIPTEN_KEEPALIVE void bc_web_store_set(const char* key, int value) {
+    if (key && *key) eng::KeyValueStore::get().setInteger(key, value);
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 //   window.bcTrace       the game's trace events (with ?trace), as the desktop trace writes them
 //   window.bcStats()     frame timing measured by the page
 //   window.bcDesignToPage(x, y)   a design point (540 x 960, y up) in page coordinates
-//   window.bcSceneDump() and window.bcStoreValue(key, def)
+//   window.bcSceneDump(), window.bcStoreValue(key, def) and window.bcStoreSet(key, value)
 "use strict";
 
 (function () {
@@ -106,6 +106,9 @@
   window.bcSceneDump = function () { return JSON.parse(Module.UTF8ToString(Module._bc_web_scene_dump())); };
   window.bcStoreValue = function (key, def) {
     return Module.ccall("bc_web_store_value", "number", ["string", "number"], [key, def]);
+  };
+  window.bcStoreSet = function (key, value) {
+    Module.ccall("bc_web_store_set", null, ["string", "number"], [key, value]);
   };
   window.bcSetSoundOn = function (on) { Module._bc_web_set_sound_on(on ? 1 : 0); };
 

@@ -114,21 +114,27 @@ function events(page, kind) {
   return page.evaluate((k) => window.bcTrace.filter((e) => e.event === k), kind);
 }
 
-// Finds the widget with `tag` in the running scene; its world position as a page point.
-async function widgetPoint(page, tag) {
-  return page.evaluate((t) => {
-    const find = (n) => {
+// The node reached from the running scene by a chain of tags (each searched for below the last),
+// or null: {visible, point} with its world position as a page point.
+async function findNode(page, tags) {
+  return page.evaluate((chain) => {
+    const find = (n, t) => {
       if (!n) return null;
-      if (n.tag === t && n.world) return n;
+      if (n.tag === t) return n;
       for (const c of n.children || []) {
-        const hit = find(c);
+        const hit = find(c, t);
         if (hit) return hit;
       }
       return null;
     };
-    const node = find(window.bcSceneDump());
-    return node ? window.bcDesignToPage(node.world[0], node.world[1]) : null;
-  }, tag);
+    let node = window.bcSceneDump(), visible = true;
+    for (const t of chain) {
+      node = find(node, t);
+      if (!node) return null;
+      visible = visible && node.visible !== false;
+    }
+    return { visible, point: window.bcDesignToPage(node.world[0], node.world[1]) };
+  }, tags);
 }
 
 async function tap(page, x, y, touch) {
@@ -191,13 +197,20 @@ async function play(page, url, shots) {
   check(true, `the page started the game on ${first}`);
 
   if (first === "MenuScene") {
-    // The menu's intro plays first; its play button takes touches once it has arrived.
-    await new Promise((r) => setTimeout(r, 2500));
+    // The menu's intro plays first; then its buttons show.
+    const kButtons = 10006, kPlay = 3;
+    const deadline = Date.now() + 30000;
+    let play = null;
+    while (Date.now() < deadline) {
+      play = await findNode(page, [kButtons, kPlay]);
+      if (play && play.visible) break;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    if (!check(play !== null && play.visible, "the menu shows its play button")) return;
+    await new Promise((r) => setTimeout(r, 500));
     await page.screenshot({ path: path.join(shots, "menu.png") });
     checkDrawn(path.join(shots, "menu.png"), "the menu");
-    const play = await widgetPoint(page, 1);
-    if (!check(play !== null, "the menu has its play button")) return;
-    await tap(page, play.x, play.y, false);
+    await tap(page, play.point.x, play.point.y, false);
     await waitFor(page, "the game scene after play", () =>
       window.bcTrace.some((e) => e.event === "scene" && e.scene === "GameScene"), undefined, 20000);
     check(true, "the play button opens the game scene");
@@ -226,11 +239,15 @@ async function play(page, url, shots) {
   const stats = await page.evaluate(() => window.bcStats());
   console.log(`frame timing: ${JSON.stringify(stats)}`);
 
-  // The save: what this visit wrote is there after a reload.
+  // The save: what this visit wrote is there after a reload. Besides what the game wrote, a probe
+  // value is written through the store as the game writes, so the check does not hang on which
+  // screens write what.
+  const probe = 1000 + Math.floor(Math.random() * 100000);
+  await page.evaluate((v) => window.bcStoreSet("web_test_probe", v), probe);
   const writes = {};
   for (const e of await events(page, "store")) writes[e.key] = e.value;
   const keys = Object.keys(writes);
-  check(keys.length > 0, `the visit wrote to the save store (${keys.join(", ") || "nothing"})`);
+  check(writes.web_test_probe === probe, `the store's writes show in the trace (${keys.join(", ")})`);
   await waitFor(page, "the saves to reach the browser's storage", () => (window.bcSaves || 0) > 0, undefined, 10000);
   await page.reload({ waitUntil: "load", timeout: 60000 });
   await waitForFirstScene(page);
