@@ -210,6 +210,13 @@ async function play(page, url, shots) {
     await new Promise((r) => setTimeout(r, 500));
     await page.screenshot({ path: path.join(shots, "menu.png") });
     checkDrawn(path.join(shots, "menu.png"), "the menu");
+    // Escape is the back key: a key released in the menu asks to leave, and the page asks the player.
+    await page.keyboard.press("Escape");
+    await waitFor(page, "the exit prompt after Escape", () => !document.getElementById("prompt").hidden,
+      undefined, 5000);
+    check(true, "Escape in the menu brings the page's exit prompt");
+    await page.click("#stay");
+    check(await page.evaluate(() => document.getElementById("prompt").hidden), "Stay closes the prompt");
     await tap(page, play.point.x, play.point.y, false);
     await waitFor(page, "the game scene after play", () =>
       window.bcTrace.some((e) => e.event === "scene" && e.scene === "GameScene"), undefined, 20000);
@@ -236,6 +243,39 @@ async function play(page, url, shots) {
   const best = Math.max(...runs.map((e) => e.distance));
   check(best > startRun.distance, `the distance rose (from ${startRun.distance} to ${best})`);
 
+  // A hidden page is the background event: no game frames until it shows again.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  await new Promise((r) => setTimeout(r, 300));
+  const before = (await events(page, "run")).length;
+  await new Promise((r) => setTimeout(r, 1000));
+  const during = (await events(page, "run")).length - before;
+  await setHidden(false);
+  await new Promise((r) => setTimeout(r, 1000));
+  const after = (await events(page, "run")).length - before - during;
+  check(during === 0 && after > 30, `a hidden page holds the game (${during} frames hidden, ${after} after)`);
+
+  // Show-all: on a landscape page the whole design area shows, centred, with empty strips beside.
+  await page.setViewport({ width: 960, height: 640, deviceScaleFactor: 1, hasTouch: true });
+  await new Promise((r) => setTimeout(r, 600));
+  await page.screenshot({ path: path.join(shots, "landscape.png") });
+  await page.setViewport({ width: kWidth, height: kHeight, deviceScaleFactor: 1, hasTouch: true });
+  {
+    const png = decodePng(fs.readFileSync(path.join(shots, "landscape.png")));
+    const at = (x, y) => { const i = (y * png.width + x) * png.channels; return png.pixels[i] + png.pixels[i + 1] + png.pixels[i + 2]; };
+    const area = 640 * 540 / 960, left = Math.round((960 - area) / 2);
+    let stripDark = true, inside = new Set();
+    for (let y = 0; y < 640; y += 8) {
+      stripDark = stripDark && at(10, y) === 0 && at(left - 4, y) === 0 && at(960 - left + 3, y) === 0;
+      for (let x = left + 4; x < 960 - left - 4; x += 8) inside.add(at(x, y));
+    }
+    check(stripDark && inside.size > 20, `a landscape page shows the design area whole and centred (${inside.size} shades inside)`);
+  }
+
   const stats = await page.evaluate(() => window.bcStats());
   console.log(`frame timing: ${JSON.stringify(stats)}`);
 
@@ -243,17 +283,38 @@ async function play(page, url, shots) {
   // value is written through the store as the game writes, so the check does not hang on which
   // screens write what.
   const probe = 1000 + Math.floor(Math.random() * 100000);
+  const synced = await page.evaluate(() => window.bcSaves || 0);
   await page.evaluate((v) => window.bcStoreSet("web_test_probe", v), probe);
+  // The page gets the frame's trace events after the frame.
+  await waitFor(page, "the probe's write in the trace", (v) => window.bcTrace.some((e) =>
+    e.event === "store" && e.key === "web_test_probe" && e.value === v), probe, 5000).catch(() => {});
   const writes = {};
   for (const e of await events(page, "store")) writes[e.key] = e.value;
   const keys = Object.keys(writes);
   check(writes.web_test_probe === probe, `the store's writes show in the trace (${keys.join(", ")})`);
-  await waitFor(page, "the saves to reach the browser's storage", () => (window.bcSaves || 0) > 0, undefined, 10000);
+  // Synced after the frame that committed the write.
+  await waitFor(page, "the saves to reach the browser's storage", (n) => (window.bcSaves || 0) > n, synced, 10000);
   await page.reload({ waitUntil: "load", timeout: 60000 });
   await waitForFirstScene(page);
   const kept = await page.evaluate((ks) => ks.map((k) => window.bcStoreValue(k, -987654)), keys);
   check(keys.length > 0 && keys.every((k, i) => kept[i] === writes[k]),
     `the save was kept across the reload (${keys.map((k, i) => `${k}=${kept[i]}`).join(", ")})`);
+
+  // A damaged stored file is set aside, and the game starts on a fresh store.
+  const saves = await page.evaluate(() => window.bcSaves || 0);
+  await page.evaluate(() => {
+    const FS = Module.FS;
+    for (const f of FS.readdir("/save")) if (f.startsWith("save.db-")) FS.unlink("/save/" + f);
+    FS.writeFile("/save/save.db", "this is not a database, but it is what the storage holds now");
+    Module.bcPage.syncSaves();
+  });
+  await waitFor(page, "the damaged file to reach the storage", (n) => (window.bcSaves || 0) > n, saves, 10000);
+  await page.reload({ waitUntil: "load", timeout: 60000 });
+  await waitForFirstScene(page);
+  const files = await page.evaluate(() => Module.FS.readdir("/save"));
+  const fresh = await page.evaluate(() => window.bcStoreValue("web_test_probe", -1));
+  check(files.some((f) => f.startsWith("save.db.broken-")) && files.includes("save.db") && fresh === -1,
+    `a damaged save is set aside and a fresh one started (${files.filter((f) => f[0] !== ".").join(", ")})`);
 }
 
 main().then(() => {
