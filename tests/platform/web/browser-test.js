@@ -210,6 +210,8 @@ async function play(page, url, shots) {
     await new Promise((r) => setTimeout(r, 500));
     await page.screenshot({ path: path.join(shots, "menu.png") });
     checkDrawn(path.join(shots, "menu.png"), "the menu");
+    // Browsers start sound only after a touch or a key: SDL's audio resumes on the first one.
+    const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
     // Escape is the back key: a key released in the menu asks to leave, and the page asks the player.
     await page.keyboard.press("Escape");
     await waitFor(page, "the exit prompt after Escape", () => !document.getElementById("prompt").hidden,
@@ -221,6 +223,9 @@ async function play(page, url, shots) {
     await waitFor(page, "the game scene after play", () =>
       window.bcTrace.some((e) => e.event === "scene" && e.scene === "GameScene"), undefined, 20000);
     check(true, "the play button opens the game scene");
+    const audioAfter = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    // (Headless Chromium may let it run before; a browser on a desktop or phone does not.)
+    check(audioAfter === "running", `sound runs after the first touch (audio ${audioBefore} before, ${audioAfter} after)`);
   }
 
   await waitFor(page, "the run to start", () => window.bcTrace.some((e) => e.event === "run" && e.started),
