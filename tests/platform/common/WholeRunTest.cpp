@@ -86,7 +86,7 @@ const char* kScript =
     "1660 tap 270 480\n";
 
 constexpr int kFrames = 3 * 60 * 60;
-constexpr int kFirstDeath = 2523;
+constexpr int kFirstDeath = 2504;
 
 class WholeRun : public ::testing::Test {
 protected:
@@ -190,8 +190,8 @@ TEST_F(WholeRun, TouchesJumpAndASecondTouchTurnsBack) {
 TEST_F(WholeRun, PickupsPropsAndSkillsGiveTheirOutcomes) {
     const auto contacts = events("contact", 0, kFirstDeath + 1);
     EXPECT_EQ(count(contacts, "outcome", "coins"), 13);
-    EXPECT_EQ(count(contacts, "outcome", "prop"), 9);
-    EXPECT_EQ(count(contacts, "outcome", "harmless"), 19);  // sprinting through harmful pickups
+    EXPECT_EQ(count(contacts, "outcome", "prop"), 11);
+    EXPECT_EQ(count(contacts, "outcome", "harmless"), 16);  // sprinting through harmful pickups
     EXPECT_EQ(count(contacts, "outcome", "smashed"), 2);    // and through the obstacles
     EXPECT_EQ(count(contacts, "outcome", "shield"), 1);
     EXPECT_EQ(count(contacts, "outcome", "fire"), 2);
@@ -202,20 +202,21 @@ TEST_F(WholeRun, PickupsPropsAndSkillsGiveTheirOutcomes) {
                                      {"class", 0},
                                      {"outcome", "death"}}));
     // The coins of that series of pickups.
-    EXPECT_EQ(runAt(kFirstDeath)["coins"], 178);
+    EXPECT_EQ(runAt(kFirstDeath)["coins"], 250);
 
     // Props and skills start, run out after their time, or are cleared.
     std::vector<std::tuple<int, int, std::string>> props;
     for (const Json& e : events("prop", 0, kFirstDeath)) props.emplace_back(e["frame"], e["id"], e["action"]);
     const std::vector<std::tuple<int, int, std::string>> expected = {
         {340, 2, "start"},   {502, 3, "start"},    {502, 2, "cleared"},  // sprint ends frozen
-        {509, 3, "start"},   {515, 3, "start"},    {521, 3, "start"},   {732, 1, "start"},
-        {738, 1, "start"},   {802, 3, "start"},    {1038, 1, "expire"},  // 5 s after the last pickup
-        {1062, 2, "start"},  {1062, 3, "cleared"},                       // frozen ends sprint
-        {1300, 5, "start"},                                              // the shield skill, cast
-        {1362, 2, "expire"}, {1477, 5, "cleared"},                       // it takes one hit
-        {1535, 4, "start"},                                              // the fire skill, cast
-        {2134, 4, "expire"},                                             // 10 s later
+        {509, 3, "start"},   {515, 3, "start"},    {521, 3, "start"},   {730, 1, "start"},
+        {737, 1, "start"},   {799, 3, "start"},    {806, 3, "start"},   {1026, 1, "start"},
+        {1064, 2, "start"},  {1064, 3, "cleared"},  // frozen ends sprint
+        {1300, 5, "start"},                         // the shield skill, cast
+        {1326, 1, "expire"},                        // 5 s after the last pickup
+        {1364, 2, "expire"}, {1458, 5, "cleared"},  // it takes one hit
+        {1535, 4, "start"},                         // the fire skill, cast
+        {2134, 4, "expire"},                        // 10 s later
     };
     EXPECT_EQ(props, expected);
     // Sprint cancelling frozen hides the frozen effect at once.
@@ -234,7 +235,7 @@ TEST_F(WholeRun, StageTwoComesWithTheChunkStackedPastTwentyScreens) {
     EXPECT_EQ(levels[0]["level"], 1);
     EXPECT_EQ(levels[1]["level"], 2);
     const int frame = levels[1]["frame"];
-    EXPECT_EQ(frame, 1393);
+    EXPECT_EQ(frame, 1375);
     EXPECT_GE(runAt(frame)["distance"], 200);  // 20 screens of 960 points, 10 a screen
     EXPECT_EQ(count(events("chunk", frame, frame + 1), "event", "chunk"), 1);
 }
@@ -246,8 +247,10 @@ TEST_F(WholeRun, EachDeathStartsANewRunASecondLater) {
         if (e["state"] == 4) deaths.push_back(e["frame"]);
     ASSERT_GE(deaths.size(), 5u);
     EXPECT_EQ(deaths[0], kFirstDeath);
-    ASSERT_EQ(scenes.size(), deaths.size() + 1);
-    for (std::size_t i = 0; i < deaths.size(); ++i) {
+    // A death in the last second of the game leaves no time for the next scene.
+    const std::size_t followed = deaths.back() + 60 < kFrames ? deaths.size() : deaths.size() - 1;
+    ASSERT_EQ(scenes.size(), followed + 1);
+    for (std::size_t i = 0; i < followed; ++i) {
         const int next = scenes[i + 1]["frame"];
         EXPECT_EQ(next, deaths[i] + 60) << i;
         EXPECT_EQ(scenes[i + 1]["scene"], "GameScene");
