@@ -18,10 +18,6 @@ namespace {
 
 WebHost* theHost = nullptr;
 
-constexpr double kFrameMs = 1000.0 / 60.0;
-// Game frames one animation frame may catch up; past that the game slows down instead.
-constexpr int kMaxFramesPerTick = 4;
-
 }  // namespace
 
 WebHost* WebHost::get() {
@@ -68,25 +64,19 @@ bool WebHost::start(const Options& options) {
     }
     if (drainTrace()) page::syncSaves();
     theHost = this;
-    last_ = emscripten_get_now();
+    // An animation frame waits for the display, as a present with vsync does.
+    pacer_ = std::make_unique<FramePacer>(
+        [] { return static_cast<FramePacer::Nanos>(emscripten_get_now() * 1e6); },
+        director.getAnimationInterval(), true);
     page::started();
     return true;
 }
 
 void WebHost::tick() {
     if (quit_) return;
-    double now = emscripten_get_now();
-    // A long pause (a hidden page, a debugger) is not caught up.
-    pending_ += std::clamp(now - last_, 0.0, 250.0);
-    last_ = now;
-    // Frames are run when at least 0.6 of a frame's time is due: a 60 Hz display gets one game
-    // frame per animation frame despite jitter, a 120 Hz one every second animation frame.
-    int frames = 0;
-    while (pending_ > 0.6 * kFrameMs && frames < kMaxFramesPerTick) {
-        pending_ -= kFrameMs;
-        ++frames;
-    }
-    if (frames == kMaxFramesPerTick) pending_ = std::min(pending_, kFrameMs);
+    // With a display faster than 60 Hz some animation frames run no game frame; a slow page
+    // catches up a few at once.
+    const int frames = pacer_->framesDue();
     if (frames == 0) return;
 
     pollEvents();
@@ -205,8 +195,7 @@ void WebHost::setHidden(bool hidden) {
     else
         HostBridge::enterForeground();
     // The time spent hidden is no game time.
-    last_ = emscripten_get_now();
-    pending_ = 0;
+    if (!hidden) pacer_->restart();
     if (drainTrace()) page::syncSaves();
 }
 

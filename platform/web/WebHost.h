@@ -1,9 +1,9 @@
 // The web host: the game in a browser page, built with Emscripten (scripts/web, docs/hosts.md).
 //
 // The browser drives the frames (emscripten_set_main_loop); the host runs one game frame of 1/60 s
-// per 1/60 s of page time, whatever the display's refresh rate. The mouse and touches on the canvas
-// are touches, Escape is the back key, the page's visibility is the background and foreground
-// events, and the canvas fills the page with the design area shown whole (show-all). Saves live in
+// per 1/60 s of page time, whatever the display's refresh rate (FramePacer, as the window does). The mouse
+// and touches on the canvas are touches, Escape is the back key, the page's visibility is the background and
+// foreground events, and the canvas fills the page with the design area shown whole (show-all). Saves live in
 // the browser's storage (IDBFS mounted at /save), synced after each frame that committed a write.
 // The game's exit request goes to the page, which asks the player. Everything the page sees goes
 // through PageBridge.
@@ -20,6 +20,7 @@
 #include "engine/director/Application.h"
 #include "engine/render/Renderer.h"
 #include "game/app/HostBridge.h"
+#include "platform/common/FramePacer.h"
 #include "platform/common/Options.h"
 
 namespace host::web {
@@ -55,8 +56,7 @@ private:
     std::vector<eng::Trace::Json> trace_;
     bool traceToPage_ = false;
     std::int64_t frame_ = 0;
-    double last_ = 0;     // page time of the previous tick, ms
-    double pending_ = 0;  // page time not yet run as game frames, ms
+    std::unique_ptr<FramePacer> pacer_;
     bool mousePressed_ = false;
     bool hidden_ = false;
     bool quit_ = false;
