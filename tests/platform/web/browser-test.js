@@ -275,7 +275,9 @@ async function play(page, url, shots) {
     const area = 640 * 540 / 960, left = Math.round((960 - area) / 2);
     let stripDark = true, inside = new Set();
     for (let y = 0; y < 640; y += 8) {
-      stripDark = stripDark && at(10, y) === 0 && at(left - 4, y) === 0 && at(960 - left + 3, y) === 0;
+      // Sprites at the walls may reach a little past the design area: the middles of the strips.
+      stripDark = stripDark && at(10, y) === 0 && at(left >> 1, y) === 0 && at(960 - (left >> 1), y) === 0 &&
+        at(949, y) === 0;
       for (let x = left + 4; x < 960 - left - 4; x += 8) inside.add(at(x, y));
     }
     check(stripDark && inside.size > 20, `a landscape page shows the design area whole and centred (${inside.size} shades inside)`);
