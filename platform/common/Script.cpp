@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/base/Chars.h"
+
 namespace host {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = eng::fromChars(s.data(), end, out);
     return ec == std::errc() && p == end && !s.empty();
 }
 
