@@ -9,8 +9,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setFrameSize({540, 960});
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
-    // The night sky behind the course until the scrolling backdrop covers it.
-    director.setClearColor({30, 26, 54, 255});
     // The menu scene arrives with the menus; until then every launch starts a run.
     eng::Scene* first = GameScene::createScene();
     if (!first) return false;

@@ -2,10 +2,7 @@
 #include "engine/director/Director.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/GameScene.h"
 #include "game/course/ChunkDump.h"
-#include "game/objects/ObjHero.h"
-#include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
 #include "platform/common/Host.h"
 #include "platform/common/TestCard.h"
@@ -25,17 +22,6 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
 
 int dumpChunk(const std::string& path) {
     return dumpChunkFile(path);
-}
-
-void castSkill(int which) {
-    auto* scene = dynamic_cast<GameScene*>(eng::Director::get().getRunningScene());
-    GameRun* run = scene ? scene->getGameLayer() : nullptr;
-    constexpr int kDead = 4;
-    if (!run || !run->isStarted() || !run->getHero() || run->getHero()->getState() == kDead) return;
-    if (which == 0)
-        run->castSkill0();
-    else
-        run->castSkill1();
 }
 
 }  // namespace host

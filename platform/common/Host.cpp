@@ -98,9 +98,6 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
         case ScriptEvent::Kind::Foreground:
             app.applicationWillEnterForeground();
             break;
-        case ScriptEvent::Kind::Skill:
-            castSkill(e.skill);
-            break;
     }
 }
 
