@@ -2,6 +2,7 @@
 
 #include "engine/director/Director.h"
 #include "game/app/GameScene.h"
+#include "game/menu/MenuScene.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto& director = eng::Director::get();
@@ -9,8 +10,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setFrameSize({540, 960});
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
-    // The menu scene arrives with the menus; until then every launch starts a run.
-    eng::Scene* first = GameScene::createScene();
+    eng::Scene* first = first_ == FirstScene::Menu ? static_cast<eng::Scene*>(MenuScene::createScene())
+                                                   : static_cast<eng::Scene*>(GameScene::createScene());
     if (!first) return false;
     director.runWithScene(first);
     return true;

@@ -6,6 +6,7 @@
 #include "game/course/GlobalsData.h"
 #include "game/hud/LayerBg.h"
 #include "game/hud/LayerData.h"
+#include "game/menu/MenuScene.h"
 #include "game/run/GameRun.h"
 
 GameScene* GameScene::createScene() {
@@ -39,8 +40,8 @@ void GameScene::gotoMySelf(float) {
 }
 
 void GameScene::gotoMainMenuScene(float) {
-    // The menu scene comes with the menus; until then a new run starts instead.
-    gotoMySelf(0);
+    if (MenuScene* next = MenuScene::createScene())
+        eng::Director::get().replaceSceneWithFade(next, 1.0f, eng::Color3B::black());
 }
 
 void GameScene::registerBreak() {

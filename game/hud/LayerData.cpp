@@ -7,7 +7,9 @@
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
-#include "game/hud/PanelButtons.h"
+#include "game/menu/LayerRank.h"
+#include "game/menu/LayerShop.h"
+#include "game/menu/PanelTool.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
@@ -32,7 +34,20 @@ void LayerData::initView() {
     if (root_) {
         addChild(root_);
         for (int tag : {Tag::kShop, Tag::kPause, Tag::kFire, Tag::kShield})
-            onButton(root_, tag, [this, tag] { onHudButton(tag); });
+            PanelTool::attachButton(root_, tag, game_assets::kHudLayout, [this](int t) { onHudButton(t); });
+    }
+    shop_ = LayerShop::create();
+    if (shop_) {
+        addChild(shop_, kSubLayerZ);
+        shop_->setVisible(false);
+        shop_->setStartSL(false);
+        blockTouchesUnder(shop_);
+    }
+    rank_ = LayerRank::create();
+    if (rank_) {
+        addChild(rank_, kSubLayerZ);
+        rank_->setVisible(false);
+        blockTouchesUnder(rank_);
     }
     scheduleOnce([this](float dt) { showHelp(dt); }, kHelpDelay, "showHelp");
     // The stocks are shown from the start; the run's numbers take over on the first frame.
@@ -50,8 +65,8 @@ void LayerData::onHudButton(int tag) {
             // Without a shop there is nothing to hold the run for.
             if (!shop_ || leaving_) return;
             GameRun::isPause = true;
+            shop_->refreshData();
             shop_->setShowHide(true);
-            tracePanel("shop", true);
             break;
         case Tag::kPause:
             stopView();
@@ -81,11 +96,7 @@ void LayerData::refreshData() {
 }
 
 void LayerData::update(float) {
-    if (shop_ && !shop_->isVisible()) {
-        GameRun::isPause = false;
-        if (shopShown_) tracePanel("shop", false);
-    }
-    if (rank_ && !rank_->isVisible() && rankShown_) tracePanel("rank", false);
+    if (shop_ && !shop_->isVisible()) GameRun::isPause = false;
     if (GameRun::isPause) return;
     if (GameRun* r = run()) {
         NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, r->getPathHeight());
@@ -112,18 +123,32 @@ int LayerData::getCurMoney() const {
 }
 
 void LayerData::setRankShowHide(bool show) {
+    if (show) {
+        // The board shows the record as it is now: the run the results screen has just banked is
+        // on it.
+        LayerRank* fresh = LayerRank::create();
+        if (fresh) {
+            if (rank_) removeChild(rank_);
+            rank_ = fresh;
+            addChild(rank_, kSubLayerZ);
+            blockTouchesUnder(rank_);
+        }
+    }
     if (!rank_) return;
     rank_->setShowHide(show);
     rank_->refreshData();
-    tracePanel("rank", show);
+}
+
+void LayerData::blockTouchesUnder(eng::Node* layer) {
+    // While the layer shows, a touch its buttons leave reaches nothing under it.
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [layer](eng::Touch*, eng::Event*) { return layer->isVisibleInTree(); };
+    layer->addEventListener(listener);
 }
 
 void LayerData::tracePanel(const char* name, bool show) {
-    const std::string n = name;
-    if (n == "shop") shopShown_ = show;
-    if (n == "rank") rankShown_ = show;
-    eng::Trace& trace = eng::Trace::get();
-    if (trace.enabled()) trace.emit("panel", {{"name", name}, {"show", show}});
+    PanelTool::tracePanel(name, show);
 }
 
 void LayerData::leaveTo(void (GameScene::*to)(float)) {

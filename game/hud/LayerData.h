@@ -7,8 +7,8 @@
 //
 // Touches: a button's touch is the button's (it swallows it, so the hero does not also jump); the
 // HUD's own listener claims every other touch without swallowing it, so the run controller still
-// hears it. The help, failure and results panels are modal: they take every touch that reaches
-// them, so nothing under them acts.
+// hears it. The help, failure and results panels, the shop and the ranking board are modal: they
+// take every touch that reaches them, so nothing under them acts.
 //
 // Scene switches (to the menu, to a new run) are scheduled once, on the next frame; after one is
 // scheduled no panel opens and no second switch is scheduled.
@@ -29,6 +29,8 @@ class Widget;
 
 class GameScene;
 class GameRun;
+class LayerRank;
+class LayerShop;
 
 class LayerData : public LayerBase {
 public:
@@ -40,6 +42,7 @@ public:
                              kShield = 464, kStock0 = 465, kStock1 = 466;
     };
     static constexpr float kHelpDelay = 0.3f;
+    static constexpr int kSubLayerZ = 10;
 
     static LayerData* create(GameScene* scene);
     bool init() override;
@@ -53,8 +56,8 @@ public:
     int getCurLength() const;
     int getCurMoney() const;
     void setRankShowHide(bool show);
-    LayerBase* getShopLayer() const { return shop_; }
-    LayerBase* getRankLayer() const { return rank_; }
+    LayerShop* getShopLayer() const { return shop_; }
+    LayerRank* getRankLayer() const { return rank_; }
     eng::ui::Widget* getLayoutRoot() const { return root_; }
     GameScene* getGameScene() const { return scene_; }
 
@@ -96,12 +99,13 @@ private:
     void openSuspending(const char* layout, int z, int continueTag, int menuTag, const char* name);
     void resume(const char* name);
     void tracePanel(const char* name, bool show);
+    static void blockTouchesUnder(eng::Node* layer);
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
     GameScene* scene_ = nullptr;       // owner, not owned
     eng::RefVector<ObjPropTimeBar> bars_;
-    LayerBase* shop_ = nullptr;  // child, z 10
-    LayerBase* rank_ = nullptr;  // child, z 10
+    LayerShop* shop_ = nullptr;  // child, z 10
+    LayerRank* rank_ = nullptr;  // child, z 10
     eng::RefPtr<eng::Scene> snapshot_;
     LayerBase* total_ = nullptr;  // child, z 8, once the run is over
     bool leaving_ = false;
@@ -109,6 +113,4 @@ private:
     bool failShown_ = false;
     bool failClosed_ = false;
     bool helpClosed_ = false;
-    bool shopShown_ = false;
-    bool rankShown_ = false;
 };

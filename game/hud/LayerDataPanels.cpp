@@ -9,7 +9,7 @@
 #include "game/app/GameScene.h"
 #include "game/hud/LayerData.h"
 #include "game/hud/LayerTotal.h"
-#include "game/hud/PanelButtons.h"
+#include "game/menu/PanelTool.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/NodeTool.h"
 
@@ -71,8 +71,8 @@ void LayerData::openSuspending(const char* layout, int z, int continueTag, int m
     if (eng::ui::Widget* panel = loadPanel(layout)) {
         NodeTool::scaleSize(panel);
         two->addChild(panel, z);
-        onButton(panel, continueTag, [this, name] { resume(name); });
-        onButton(panel, menuTag, [this, name] {
+        PanelTool::attachButton(panel, continueTag, layout, [this, name](int) { resume(name); });
+        PanelTool::attachButton(panel, menuTag, layout, [this, name](int) {
             resume(name);
             leaveTo(&GameScene::gotoMainMenuScene);
         });
@@ -102,9 +102,9 @@ void LayerData::failView() {
     }
     addChild(panel, kFailureZ, kFailureTag);
     NodeTool::scaleSize(panel);
-    makeModal(panel);
+    panel->setTouchEnabled(true);  // modal
     tracePanel("failure", true);
-    onButton(panel, kFailureClose, [this, panel] {
+    PanelTool::attachButton(panel, kFailureClose, game_assets::kFailureLayout, [this, panel](int) {
         if (failClosed_) return;
         failClosed_ = true;
         tracePanel("failure", false);
@@ -138,9 +138,9 @@ void LayerData::showHelp(float) {
     }
     addChild(panel, kHelpZ, kHelpTag);
     NodeTool::scaleSize(panel);
-    makeModal(panel);
+    panel->setTouchEnabled(true);  // modal
     tracePanel("help", true);
-    onButton(panel, kHelpClose, [this, panel] {
+    PanelTool::attachButton(panel, kHelpClose, game_assets::kHelpLayout, [this, panel](int) {
         if (helpClosed_) return;
         helpClosed_ = true;
         tracePanel("help", false);

@@ -7,7 +7,7 @@
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/hud/LayerData.h"
-#include "game/hud/PanelButtons.h"
+#include "game/menu/PanelTool.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 
@@ -34,11 +34,9 @@ bool LayerTotal::init() {
     root_ = eng::ui::loadLayout(game_assets::kResultsLayout);
     if (root_) {
         addChild(root_, 0);
-        makeModal(root_);
-        onButton(root_, Tag::kMenu, [this] { hud_->leaveTo(&GameScene::gotoMainMenuScene); });
-        onButton(root_, Tag::kRank, [this] { hud_->setRankShowHide(true); });
-        onButton(root_, Tag::kAgain, [this] { hud_->leaveTo(&GameScene::gotoMySelf); });
-        onButton(root_, Tag::kClose, [this] { hud_->leaveTo(&GameScene::gotoMainMenuScene); });
+        root_->setTouchEnabled(true);  // modal: nothing of the HUD under it acts
+        for (int tag : {Tag::kMenu, Tag::kRank, Tag::kAgain, Tag::kClose})
+            PanelTool::attachButton(root_, tag, game_assets::kResultsLayout, [this](int t) { onButton(t); });
     }
 
     // Banked once, before anything is shown: the coins, then the ranking, as one write.
@@ -60,6 +58,23 @@ bool LayerTotal::init() {
     schedule([this](float dt) { countStep(dt); }, 0, "count");
     scheduleUpdate();
     return true;
+}
+
+void LayerTotal::onButton(int tag) {
+    switch (tag) {
+        case Tag::kMenu:
+        case Tag::kClose:
+            hud_->leaveTo(&GameScene::gotoMainMenuScene);
+            break;
+        case Tag::kRank:
+            hud_->setRankShowHide(true);
+            break;
+        case Tag::kAgain:
+            hud_->leaveTo(&GameScene::gotoMySelf);
+            break;
+        default:
+            break;
+    }
 }
 
 void LayerTotal::refreshData() {

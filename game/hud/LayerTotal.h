@@ -36,6 +36,8 @@ public:
     eng::ui::Widget* getLayoutRoot() const { return root_; }
 
 private:
+    void onButton(int tag);
+
     eng::ui::Widget* root_ = nullptr;  // child, z 0
     LayerData* hud_ = nullptr;         // owner, not owned
     int shown_ = 0;

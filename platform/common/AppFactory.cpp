@@ -2,6 +2,7 @@
 #include "engine/director/Director.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/HostBridge.h"
 #include "game/course/ChunkDump.h"
 #include "game/toolkit/Audio.h"
 #include "platform/common/Host.h"
@@ -15,7 +16,7 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     // its sound switch.
     eng::KeyValueStore::get().open(options.save);
     eng::AudioEngine::get().init(!options.headless);
-    if (options.mute) setSoundOn(false);
+    if (options.mute) HostBridge::setSoundOn(false);
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);
 }

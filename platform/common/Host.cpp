@@ -70,7 +70,27 @@ bool writeSceneDump(std::int64_t frame, const std::string& path) {
     return true;
 }
 
-void deliver(const ScriptEvent& e, eng::Application& app) {
+// How the window and the headless host answer the game: the window ends the game normally; the
+// headless host writes the request into the trace, so tests see each one, and goes on.
+class ExecutableHost : public HostBridge::Host {
+public:
+    explicit ExecutableHost(bool headless) : headless_(headless) {}
+    void callGameExit() override {
+        if (!headless_) {
+            exitAsked_ = true;
+            return;
+        }
+        auto& trace = eng::Trace::get();
+        if (trace.enabled()) trace.emit("host", {{"call", "callGameExit"}});
+    }
+    bool exitAsked() const { return exitAsked_; }
+
+private:
+    bool headless_;
+    bool exitAsked_ = false;
+};
+
+void deliver(const ScriptEvent& e) {
     using Phase = eng::EventDispatcher::Phase;
     auto& d = eng::Director::get();
     eng::Vec2 p{e.x, e.y};
@@ -93,17 +113,17 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
             d.handleKey(false, eng::KeyCode::Back);
             break;
         case ScriptEvent::Kind::Background:
-            app.applicationDidEnterBackground();
+            HostBridge::enterBackground();
             break;
         case ScriptEvent::Kind::Foreground:
-            app.applicationWillEnterForeground();
+            HostBridge::enterForeground();
             break;
     }
 }
 
 }  // namespace
 
-int runHost(const Options& options, Backend& backend) {
+int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) {
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
@@ -133,7 +153,10 @@ int runHost(const Options& options, Backend& backend) {
     director.setRenderer(&renderer);
     eng::Trace::get().setFrame(0);
 
+    ExecutableHost own(options.headless);
+    HostBridge::setHost(answer ? answer : &own);
     auto app = createApplication(options);
+    HostBridge::setApplication(app.get());
     int code = 0;
     if (!app || !app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "bamboo-climb: the game did not start\n");
@@ -144,8 +167,8 @@ int runHost(const Options& options, Backend& backend) {
     const float dt = static_cast<float>(director.getAnimationInterval());
     for (std::int64_t frame = 0; code == 0 && (!options.frames || frame < *options.frames); ++frame) {
         eng::Trace::get().setFrame(frame);
-        while (next < script.size() && script[next].frame == frame) deliver(script[next++], *app);
-        if (!backend.pollEvents(*app)) break;
+        while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
+        if (!backend.pollEvents(*app) || own.exitAsked()) break;
         director.setFrameSize(backend.frameSize());
         director.setDrawsFrames(!backend.drawsOnlyCapturedFrames() || shots.count(frame) > 0);
         director.mainLoop(dt);
@@ -159,6 +182,8 @@ int runHost(const Options& options, Backend& backend) {
     }
 
     eng::Director::reset();
+    HostBridge::setApplication(nullptr);
+    HostBridge::setHost(nullptr);
     app.reset();
     eng::TextureCache::get().releaseGpu();
     eng::AudioEngine::get().shutdown();

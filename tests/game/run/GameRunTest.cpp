@@ -11,6 +11,7 @@
 #include "game/app/GameScene.h"
 #include "game/course/LayerMapManage.h"
 #include "game/hud/LayerData.h"
+#include "game/menu/LayerShop.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
@@ -347,11 +348,17 @@ TEST_F(GameRunTest, HoldAndDeathStopTheRun) {
     auto* fruit = ObjFruit::create(1);
     run->addChild(fruit, 1, NodeTag::kFruit);
     run->collision(fruit);
+    // The hold lasts while the in-run shop shows (the HUD clears it on any frame it is hidden).
+    LayerShop* shop = scene_->getDataLayer()->getShopLayer();
+    ASSERT_NE(shop, nullptr);
     for (int hold = 0; hold < 2; ++hold) {
-        if (hold == 0)
+        if (hold == 0) {
             GameRun::isPause = true;
-        else
+            shop->setVisible(true);
+        } else {
+            shop->setVisible(false);
             hero->setState(HeroState::kDie);
+        }
         float props = run->getPropTime(1), combo = run->getComboTime(), y = run->getPositionY();
         int distance = run->getPathHeight();
         frames(30);
