@@ -140,7 +140,8 @@ void LayerData::setRankShowHide(bool show) {
 }
 
 void LayerData::blockTouchesUnder(eng::Node* layer) {
-    // While the layer shows, a touch its buttons leave reaches nothing under it.
+    // While the layer shows, a touch its buttons leave reaches nothing under it, also while it pops
+    // in or shrinks (and covers less than the screen).
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [layer](eng::Touch*, eng::Event*) { return layer->isVisibleInTree(); };

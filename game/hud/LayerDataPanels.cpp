@@ -102,7 +102,7 @@ void LayerData::failView() {
     }
     addChild(panel, kFailureZ, kFailureTag);
     NodeTool::scaleSize(panel);
-    panel->setTouchEnabled(true);  // modal
+    blockTouchesUnder(panel);
     tracePanel("failure", true);
     PanelTool::attachButton(panel, kFailureClose, game_assets::kFailureLayout, [this, panel](int) {
         if (failClosed_) return;
@@ -119,6 +119,7 @@ void LayerData::totalView() {
     if (!total_) return;
     NodeTool::scaleSize(total_);
     addChild(total_, kResultsZ);
+    blockTouchesUnder(total_);
     tracePanel("results", true);
 }
 
@@ -138,7 +139,7 @@ void LayerData::showHelp(float) {
     }
     addChild(panel, kHelpZ, kHelpTag);
     NodeTool::scaleSize(panel);
-    panel->setTouchEnabled(true);  // modal
+    blockTouchesUnder(panel);
     tracePanel("help", true);
     PanelTool::attachButton(panel, kHelpClose, game_assets::kHelpLayout, [this, panel](int) {
         if (helpClosed_) return;

@@ -34,7 +34,6 @@ bool LayerTotal::init() {
     root_ = eng::ui::loadLayout(game_assets::kResultsLayout);
     if (root_) {
         addChild(root_, 0);
-        root_->setTouchEnabled(true);  // modal: nothing of the HUD under it acts
         for (int tag : {Tag::kMenu, Tag::kRank, Tag::kAgain, Tag::kClose})
             PanelTool::attachButton(root_, tag, game_assets::kResultsLayout, [this](int t) { onButton(t); });
     }
