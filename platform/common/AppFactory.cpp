@@ -3,7 +3,6 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/HostBridge.h"
-#include "game/course/ChunkDump.h"
 #include "game/toolkit/Audio.h"
 #include "platform/common/Host.h"
 #include "platform/common/TestCard.h"
@@ -19,10 +18,6 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     if (options.mute) HostBridge::setSoundOn(false);
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);
-}
-
-int dumpChunk(const std::string& path) {
-    return dumpChunkFile(path);
 }
 
 }  // namespace host
