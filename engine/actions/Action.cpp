@@ -153,6 +153,13 @@ void Sequence::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     index_ = 0;
     currentStarted_ = false;
+    // The first action starts with the sequence, from where the node is now: a move that started
+    // only at the first step would take in (and so lose) whatever moved the node in between, such
+    // as the climb of the frame in which a call-back chained the next leg.
+    if (!actions_.empty()) {
+        actions_.front()->startWithTarget(target);
+        currentStarted_ = true;
+    }
 }
 
 float Sequence::step(float dt) {

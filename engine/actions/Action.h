@@ -4,7 +4,9 @@
 // A timed action ends exactly on its end value; a zero duration completes on its first step; a
 // frame longer than what is left never overshoots (t is clamped), and in a sequence the time left
 // over flows into the next action. Moves are relative to the position at each step, so a move
-// adds up with other position changes made while it runs (a climb plus a jump).
+// adds up with other position changes made while it runs (a climb plus a jump). An action starts
+// (a move takes its path) when it is run, a sequence's first action with it and each later one when
+// the one before ends, so a leg chained from a call-back starts where the last leg ended.
 #pragma once
 
 #include <functional>

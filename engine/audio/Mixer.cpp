@@ -1,9 +1,8 @@
 #include "engine/audio/Mixer.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include "engine/base/CaughtStderr.h"
 
 namespace eng::mixer {
 
@@ -13,16 +12,21 @@ enum class Use { Closed, Decoding, Playback };
 Use g_use = Use::Closed;
 
 bool open(const char* forcedDriver, std::string* error) {
+    // The sound libraries SDL tries in turn print their own errors (ALSA's "ALSA lib ..." lines) on
+    // a machine without a sound device; the caller says what matters in one line.
+    CaughtStderr chatter;
     if (forcedDriver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
     int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (forcedDriver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (rc != 0) {
         *error = SDL_GetError();
+        if (error->empty()) *error = CaughtStderr::firstLine(chatter.finish());
         return false;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         *error = Mix_GetError();
+        if (error->empty()) *error = CaughtStderr::firstLine(chatter.finish());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -65,48 +69,13 @@ std::string driverName() {
 
 namespace {
 
-// The MP3 decoder prints notes about damaged frames on stderr. While a file is decoded they are
-// caught here and turned into the reason the file is refused, so stderr keeps one line per problem.
-class DecoderNotes {
-public:
-    DecoderNotes() {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        if (file_) saved_ = dup(2);
-        if (saved_ >= 0) dup2(fileno(file_), 2);
-    }
-    ~DecoderNotes() { finish(); }
-    DecoderNotes(const DecoderNotes&) = delete;
-    DecoderNotes& operator=(const DecoderNotes&) = delete;
-
-    // The first line printed, or "".
-    std::string finish() {
-        std::string first;
-        if (saved_ >= 0) {
-            std::fflush(stderr);
-            dup2(saved_, 2);
-            ::close(saved_);
-            saved_ = -1;
-            std::rewind(file_);
-            char line[256];
-            if (std::fgets(line, sizeof line, file_)) first = line;
-            while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
-        }
-        if (file_) std::fclose(file_);
-        file_ = nullptr;
-        return first;
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
-
 template <class T, class Load, class Free>
 T* loadQuietly(const std::filesystem::path& file, std::string* error, Load load, Free free) {
-    DecoderNotes notes;
+    // The MP3 decoder prints notes about damaged frames on stderr: the first becomes the reason the
+    // file is refused, so stderr keeps one line per problem.
+    CaughtStderr notes;
     T* result = load(file.c_str());
-    std::string note = notes.finish();
+    std::string note = CaughtStderr::firstLine(notes.finish());
     if (!result) {
         *error = Mix_GetError();
         if (error->empty()) *error = note;

@@ -139,12 +139,14 @@ void LayerData::setRankShowHide(bool show) {
     rank_->refreshData();
 }
 
-void LayerData::blockTouchesUnder(eng::Node* layer) {
+void LayerData::blockTouchesUnder(eng::Node* layer, std::function<bool()> open) {
     // While the layer shows, a touch its buttons leave reaches nothing under it, also while it pops
-    // in or shrinks (and covers less than the screen).
+    // in (and covers less than the screen); with `open`, only while that says so.
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [layer](eng::Touch*, eng::Event*) { return layer->isVisibleInTree(); };
+    listener->onTouchBegan = [layer, open = std::move(open)](eng::Touch*, eng::Event*) {
+        return layer->isVisibleInTree() && (!open || open());
+    };
     layer->addEventListener(listener);
 }
 

@@ -16,6 +16,8 @@
 // Trace: "panel" {name, show} for help, pause, backkey, failure, results, shop and rank.
 #pragma once
 
+#include <functional>
+
 #include "engine/base/RefVector.h"
 #include "game/app/SceneBase.h"
 #include "game/hud/ObjPropTimeBar.h"
@@ -99,7 +101,7 @@ private:
     void openSuspending(const char* layout, int z, int continueTag, int menuTag, const char* name);
     void resume(const char* name);
     void tracePanel(const char* name, bool show);
-    static void blockTouchesUnder(eng::Node* layer);
+    static void blockTouchesUnder(eng::Node* layer, std::function<bool()> open = nullptr);
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
     GameScene* scene_ = nullptr;       // owner, not owned

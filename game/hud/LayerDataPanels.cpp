@@ -102,7 +102,7 @@ void LayerData::failView() {
     }
     addChild(panel, kFailureZ, kFailureTag);
     NodeTool::scaleSize(panel);
-    blockTouchesUnder(panel);
+    blockTouchesUnder(panel, [this] { return !failClosed_; });
     tracePanel("failure", true);
     PanelTool::attachButton(panel, kFailureClose, game_assets::kFailureLayout, [this, panel](int) {
         if (failClosed_) return;
@@ -139,7 +139,8 @@ void LayerData::showHelp(float) {
     }
     addChild(panel, kHelpZ, kHelpTag);
     NodeTool::scaleSize(panel);
-    blockTouchesUnder(panel);
+    // Closed, it lets the run's touches through while it shrinks away.
+    blockTouchesUnder(panel, [this] { return !helpClosed_; });
     tracePanel("help", true);
     PanelTool::attachButton(panel, kHelpClose, game_assets::kHelpLayout, [this, panel](int) {
         if (helpClosed_) return;

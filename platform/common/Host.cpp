@@ -2,10 +2,13 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
@@ -15,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
+#include "platform/common/FramePacer.h"
 #include "platform/common/Script.h"
 
 namespace host {
@@ -163,22 +167,44 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) 
         code = 1;
     }
 
+    // A real-time host runs the frames that are due by the clock, drawing the last of them (or,
+    // with none due, the last one again); headless runs one frame a pass, back to back.
+    std::optional<FramePacer> pacer;
+    if (backend.realTime())
+        pacer.emplace(FramePacer::steadyNow, director.getAnimationInterval(), backend.vsync());
+    bool away = director.isAnimationStopped();
     std::size_t next = 0;
     const float dt = static_cast<float>(director.getAnimationInterval());
-    for (std::int64_t frame = 0; code == 0 && (!options.frames || frame < *options.frames); ++frame) {
+    std::int64_t frame = 0;
+    auto more = [&] { return code == 0 && (!options.frames || frame < *options.frames); };
+    while (more()) {
+        const int due = pacer ? pacer->framesDue() : 1;
+        // Input goes to the first frame that runs after it arrived.
         eng::Trace::get().setFrame(frame);
-        while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
         if (!backend.pollEvents(*app) || own.exitAsked()) break;
-        director.setFrameSize(backend.frameSize());
-        director.setDrawsFrames(!backend.drawsOnlyCapturedFrames() || shots.count(frame) > 0);
-        director.mainLoop(dt);
-        for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
-            if (!writeScreenshot(backend, it->second)) code = 1;
-        for (auto [it, end] = dumps.equal_range(frame); it != end; ++it)
-            if (!writeSceneDump(frame, it->second)) code = 1;
+        if (due == 0) director.drawScene();
+        for (int i = 0; i < due && more(); ++i, ++frame) {
+            eng::Trace::get().setFrame(frame);
+            while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
+            const bool last = i == due - 1 || (options.frames && frame + 1 == *options.frames);
+            director.setFrameSize(backend.frameSize());
+            director.setDrawsFrames((last && !backend.drawsOnlyCapturedFrames()) || shots.count(frame) > 0);
+            director.mainLoop(dt);
+            for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
+                if (!writeScreenshot(backend, it->second)) code = 1;
+            for (auto [it, end] = dumps.equal_range(frame); it != end; ++it)
+                if (!writeSceneDump(frame, it->second)) code = 1;
+            eng::sys::advanceFrame();
+        }
+        if (pacer) pacer->presenting();
         backend.present();
-        eng::sys::advanceFrame();
-        backend.pace();
+        if (!pacer) continue;
+        // Back from the background: the time away is not made up.
+        const bool stopped = director.isAnimationStopped();
+        if (away && !stopped) pacer->restart();
+        away = stopped;
+        if (FramePacer::Nanos sleep = pacer->sleepTime(); sleep > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
     }
 
     eng::Director::reset();

@@ -25,8 +25,11 @@ public:
     // The design area as drawn this frame, 540 × 960 RGBA (caller frees), or null.
     virtual SDL_Surface* capture() = 0;
     virtual void present() = 0;
-    // Real-time hosts wait for the next frame here; headless returns at once.
-    virtual void pace() {}
+    // A real-time host runs whole game frames of real time (FramePacer); headless runs its frames
+    // back to back.
+    virtual bool realTime() const { return false; }
+    // The present waits for the display's refresh.
+    virtual bool vsync() const { return false; }
     // A host nobody watches draws only the frames it captures.
     virtual bool drawsOnlyCapturedFrames() const { return false; }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/director/Director.h"
 #include "platform/common/Host.h"
+#include "platform/desktop/VideoDriver.h"
 
 namespace host {
 
@@ -14,10 +15,7 @@ namespace {
 class DesktopBackend : public Backend {
 public:
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "bamboo-climb: cannot open a window: %s\n", SDL_GetError());
-            return false;
-        }
+        if (!openVideo(SDL_GetHint(SDL_HINT_VIDEODRIVER))) return false;
         // A window as tall as fits on the screen, at the 9:16 of the design area.
         int height = 960;
         SDL_Rect usable;
@@ -38,7 +36,6 @@ public:
         }
         SDL_RendererInfo info;
         vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-        last_ = SDL_GetTicks64();
         return true;
     }
     ~DesktopBackend() override {
@@ -124,12 +121,8 @@ public:
 
     void present() override { SDL_RenderPresent(renderer_); }
 
-    void pace() override {
-        // With vsync the present already waited; without it (software renderer), hold 60 Hz.
-        Uint64 now = SDL_GetTicks64();
-        if (!vsync_ && now - last_ < 16) SDL_Delay(static_cast<Uint32>(16 - (now - last_)));
-        last_ = SDL_GetTicks64();
-    }
+    bool realTime() const override { return true; }
+    bool vsync() const override { return vsync_; }
 
 private:
     eng::Vec2 toDesign(int x, int y) const {
@@ -147,7 +140,6 @@ private:
     bool pressed_ = false;
     bool background_ = false;
     bool vsync_ = false;
-    Uint64 last_ = 0;
 };
 
 }  // namespace

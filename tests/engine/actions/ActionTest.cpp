@@ -157,6 +157,36 @@ TEST_F(ActionTest, MovesAddUpWithOtherPositionChanges) {
     EXPECT_FLOAT_EQ(n->getPositionY(), 70);
 }
 
+// A leg chained from the call-back at the end of the last one, while the node climbs every frame
+// after the actions: each leg's move starts where the last one ended, so no frame of climb is taken
+// into (and lost to) the next leg's move.
+TEST_F(ActionTest, AMoveChainedFromACallbackAddsUpWithTheClimbOfEveryFrame) {
+    Node* n = addNode();
+    int legs = 0;
+    std::function<void()> leg = [&] {
+        if (++legs > 4) return;
+        n->runAction(
+            Sequence::create({MoveTo::create(0.1f, {legs % 2 ? 100.0f : 0.0f, n->getPositionY() + 10}),
+                              CallFunc::create([&] { leg(); })}));
+    };
+    leg();
+    n->schedule([n](float) { n->setPositionY(n->getPositionY() + 1); }, 0, "climb");
+    for (int k = 1; k <= 4; ++k) {
+        for (int i = 0; i < 6; ++i) frame();
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(n->getPositionX(), k % 2 ? 100 : 0);
+        EXPECT_FLOAT_EQ(n->getPositionY(), 16 * k);  // 10 from the move, 6 from the climb
+    }
+    // A sequence run again (as a repeat does) starts its first action again, from where it is.
+    n->unschedule("climb");
+    RefPtr<Action> seq = Sequence::create({MoveTo::create(0.1f, {0, 0}), MoveBy::create(0.1f, {5, 0})});
+    seq->startWithTarget(n);
+    n->setPosition(50, 50);
+    seq->startWithTarget(n);
+    EXPECT_FLOAT_EQ(seq->step(0.05f), 0.05f);
+    EXPECT_EQ(n->getPosition(), Vec2(25, 25));
+}
+
 TEST_F(ActionTest, MoveToTakesItsDeltaWhenItStarts) {
     Node* n = addNode();
     n->runAction(Sequence::create({DelayTime::create(0.1f), MoveTo::create(0.1f, {100, 0})}));

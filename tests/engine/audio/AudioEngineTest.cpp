@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "engine/base/CaughtStderr.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/files/FileSystem.h"
@@ -149,6 +150,32 @@ TEST(AudioDecode, CanDecodeTellsWhichFilesTheAssetCheckShouldReport) {
         EXPECT_FALSE(eng::AudioEngine::canDecode(bad.string(), &error)) << bad;
         EXPECT_FALSE(error.empty());
     }
+}
+
+// On a machine without a sound device (as the build machines are) opening the device prints the
+// game's one line and nothing of the sound libraries' own (ALSA's "ALSA lib ..." lines); with a
+// device it prints nothing at all.
+TEST(AudioProbe, WithoutASoundDevicePrintsTheGameLineOnly) {
+    const char* was = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = was ? was : "";
+    unsetenv("SDL_AUDIODRIVER");  // SDL's own choice, as on a player's machine
+    eng::log::resetSeen();
+    eng::CaughtStderr caught;
+    eng::AudioEngine::get().init(true);
+    const bool device = eng::AudioEngine::get().hasDevice();
+    eng::AudioEngine::get().shutdown();
+    const std::string printed = caught.finish();
+    if (was) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    if (device) {
+        EXPECT_EQ(printed, "");
+        return;
+    }
+    const std::string head = "bamboo-climb: audio: no sound device (";
+    const std::string tail = "); the game plays silently\n";
+    ASSERT_GT(printed.size(), head.size() + tail.size()) << printed;
+    EXPECT_EQ(printed.substr(0, head.size()), head) << printed;
+    EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail) << printed;
+    EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;  // one line
 }
 
 }  // namespace

@@ -208,21 +208,38 @@ TEST_F(HeroTest, CircleRoundStartsItsZigzagByTheOldStateAndDirection) {
 }
 
 TEST_F(HeroTest, CircleRoundLegsAlternateAndAddUpWithTheClimb) {
-    ObjHero* h = addHero(true);
-    h->setState(HeroState::kCircleRound);
-    h->setCurSpeed(16);  // as sprint does right after entering the state
-    EXPECT_EQ(h->getSpeed(), 16);
-    // First leg: towards the right wall, target rise 300 (computed at curSpeed 8), plus the climb.
-    frames(60);
-    EXPECT_FLOAT_EQ(h->getPositionX(), 490);
-    EXPECT_FLOAT_EQ(h->getPositionY(), 400 + 300 + 60 * 16);
-    const float y1 = h->getPositionY();
-    // Second leg, towards the left wall: 600 at curSpeed 16 on top of the climb of its frames (its
-    // move starts on the frame after its target was taken). One frame into the third leg:
-    frames(61);
-    EXPECT_EQ(h->getCircleDir(), 0);
-    EXPECT_FLOAT_EQ(h->getPositionX(), 50 + 440.0f / 60);
-    EXPECT_NEAR(h->getPositionY() - y1, 600 + 61 * 16, 16 + 0.01);
+    // Each leg takes 60 frames and rises curSpeed * 300 / 8 on top of the climb of its 60 frames,
+    // the legs chained from the last one's call-back as well as the first; the first leg's rise is
+    // taken at the base speed of the moment the state is entered.
+    struct Case {
+        const char* name;
+        float before, after;  // base speed when state 5 is entered, and set right after
+    };
+    const Case cases[] = {
+        {"sprint, as the game starts it", 8, 16},
+        {"at speed 16 throughout", 16, 16},
+        {"at the frozen speed", 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjHero* h = addHero(true);
+        h->setCurSpeed(c.before);
+        h->setState(HeroState::kCircleRound);
+        h->setCurSpeed(c.after);
+        EXPECT_EQ(h->getSpeed(), c.after);
+        float y = 400;
+        for (int leg = 1; leg <= 6; ++leg) {
+            SCOPED_TRACE(leg);
+            frames(59);
+            EXPECT_NE(h->getPositionX(), leg % 2 ? 490 : 50);  // not there one frame early
+            frames(1);
+            y += (leg == 1 ? c.before : c.after) * 300 / 8 + 60 * c.after;
+            EXPECT_EQ(h->getPositionX(), leg % 2 ? 490 : 50);
+            EXPECT_EQ(h->getPositionY(), y);
+            EXPECT_EQ(h->getCircleDir(), leg % 2 ? 1 : 0);  // the next leg is under way
+        }
+        h->removeFromParent();
+    }
 }
 
 TEST_F(HeroTest, CircleRoundEndJumpsToTheNearerHalfShrinksTheBodyAndProtects) {

@@ -42,9 +42,10 @@ std::vector<std::string> lines(const std::string& text) {
 class HostRun : public ::testing::Test {
 protected:
     // Runs the executable in the temporary folder with `args` (shell words).
-    Outcome run(const std::string& args) {
-        std::string cmd =
-            "cd '" + dir.path().string() + "' && '" BC_HOST_EXE "' " + args + " >stdout.txt 2>stderr.txt";
+    // `env` goes before the executable (e.g. "env -u DISPLAY").
+    Outcome run(const std::string& args, const std::string& env = "") {
+        std::string cmd = "cd '" + dir.path().string() + "' && " + env + " '" BC_HOST_EXE "' " + args +
+                          " >stdout.txt 2>stderr.txt";
         int status = std::system(cmd.c_str());
         Outcome r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -213,6 +214,25 @@ TEST_F(HostRun, ExitCodesAndOneLineMessages) {
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("usage: bamboo-climb", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+}
+
+// The window with no display to show it on ends at once with one line and exit code 1, before it
+// opens the sound device; a user who names the invisible driver gets it.
+TEST_F(HostRun, WithoutADisplayTheWindowSaysSoInOneLine) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    Outcome r = run("--save save.db --frames 5", noDisplay);
+    if (r.code == 0) GTEST_SKIP() << "this machine has a display driver SDL can open";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("bamboo-climb: no display to show the game on (", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+
+    // (dummy rather than offscreen: the graphics libraries behind offscreen keep memory the leak
+    // checker of the sanitizer build reports)
+    Outcome asked = run("--save save.db --frames 5 --mute", noDisplay + " SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(asked.code, 0) << asked.err;
+    EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
 }
 
 // --preview draws one asset of each kind the game ships into a 540 x 960 picture, and names what it

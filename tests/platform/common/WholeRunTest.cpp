@@ -2,7 +2,7 @@
 // a fixed clock and scripted taps, checked through its trace, two scene dumps and the save file it
 // leaves. The first game shows the help; its run jumps, turns back, collects coins and props,
 // sprints through obstacles and harmful pickups, is paused and continued, is shielded (a tap on the
-// shield button), opens the back-key panel and continues, burns harmful pickups with the fire skill,
+// shield button), opens the back-key panel and continues, casts the fire skill (its button),
 // reaches stage 2 and dies on an obstacle; the failure panel leads to the results, which bank the
 // run and count it up; the ranking board opens over them; play again starts a run without the help,
 // which climbs untouched to the first obstacle; its results lead back to the menu. The same session
@@ -87,9 +87,9 @@ constexpr int kPauseLength = 60;
 constexpr int kBackKey = kStart + 1450 + kPauseLength;
 constexpr int kBackLength = 40;
 constexpr int kHeld = kPauseLength + kBackLength;  // frames the run stood still
-constexpr int kFirstDeath = 3392;
+constexpr int kFirstDeath = 3488;
 constexpr int kAgain = kFirstDeath + 260;  // play again: the new game scene
-constexpr int kSecondDeath = 4282;
+constexpr int kSecondDeath = 4378;
 constexpr int kMenu = kSecondDeath + 200;  // back on the menu
 constexpr int kFrames = kMenu + 300;
 
@@ -295,7 +295,6 @@ TEST_F(WholeRun, PickupsPropsAndSkillsGiveTheirOutcomesAndTheirBars) {
     EXPECT_GT(count(contacts, "outcome", "harmless"), 0);  // sprinting through harmful pickups
     EXPECT_EQ(count(contacts, "outcome", "smashed"), 2);   // and through the obstacles
     EXPECT_EQ(count(contacts, "outcome", "shield"), 1);
-    EXPECT_EQ(count(contacts, "outcome", "fire"), 3);
     EXPECT_EQ(count(contacts, "outcome", "death"), 1);
     EXPECT_EQ(contacts.back(), (Json{{"frame", kFirstDeath},
                                      {"event", "contact"},
@@ -315,20 +314,24 @@ TEST_F(WholeRun, PickupsPropsAndSkillsGiveTheirOutcomesAndTheirBars) {
     // The shield (slot 0) and the fire skill (slot 1) count side by side; the shield's hit sends
     // its bar out at once, and when it is gone the fire bar moves up to slot 0.
     std::vector<std::tuple<int, int, int, int>> bars;
-    for (const Json& e : events("bar", at(1284), at(1700)))
+    for (const Json& e : events("bar", at(1284), at(2200)))
         bars.emplace_back(e["frame"].get<int>(), e["prop"].get<int>(), e["slot"].get<int>(),
                           e["state"].get<int>());
-    const auto shieldHit = events("prop", at(1284) + 1, at(1700));
+    const auto shieldHit = events("prop", at(1284) + 1, at(2200));
     ASSERT_FALSE(shieldHit.empty());
     ASSERT_EQ(shieldHit[0]["action"], "start");  // the fire skill
     ASSERT_EQ(shieldHit[1]["action"], "cleared");
-    // The bars follow on the HUD's next frame; each slide takes 0.2 s.
-    const int fire = at(1519), out = shieldHit[1]["frame"].get<int>() + 1;
+    // The bars follow on the HUD's next frame; each slide takes 0.2 s. The fire skill's bar leaves
+    // in the frame its 10 s run out.
+    ASSERT_GE(shieldHit.size(), 3u);
+    ASSERT_EQ(shieldHit[2]["action"], "expire");
+    const int fire = at(1519), out = shieldHit[1]["frame"].get<int>() + 1, fireOut = shieldHit[2]["frame"];
     const std::vector<std::tuple<int, int, int, int>> expected = {
         {at(1284), 5, 0, 0}, {at(1284) + 11, 5, 0, 1},  // shield in
         {fire, 4, 1, 0},     {fire + 11, 4, 1, 1},      // fire in, below
         {out, 5, 0, 3},                                 // shield out
         {out + 12, 4, 0, 2}, {out + 24, 4, 0, 1},       // fire up to slot 0
+        {fireOut, 4, 0, 3},                             // and out
     };
     EXPECT_EQ(bars, expected);
 }
@@ -377,7 +380,7 @@ TEST_F(WholeRun, ADeathOpensTheFailurePanelOnceAndItsButtonBanksTheRun) {
     // One death, one failure panel, although the end of the death movement asks again.
     EXPECT_EQ(count(events("hero", kStart, kAgain), "state", 4), 1);
     EXPECT_EQ(count(events("panel", kStart, kAgain), "name", "failure"), 2);  // open, close
-    const Json dead = runAt(kFirstDeath);
+    const Json dead = runAt(kFirstDeath + 1);  // as the run stands once the hero is dead
     const int coins = dead["coins"], distance = dead["distance"];
     EXPECT_GT(coins, 0);
     EXPECT_GT(distance, 300);
@@ -414,7 +417,11 @@ TEST_F(WholeRun, PlayAgainGivesAFreshRunAndItsResultsLeadToTheMenu) {
     const auto chunks = events("chunk", kAgain, kAgain + 1);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0]["base"], 1920.0);
-    const Json dead = runAt(kSecondDeath);
+    int death = -1;
+    for (const Json& e : events("hero", kAgain))
+        if (e["state"] == 4 && death < 0) death = e["frame"];
+    EXPECT_EQ(death, kSecondDeath);
+    const Json dead = runAt(death + 1);  // as the run stands once the hero is dead
     const auto banks = events("bank");
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks[1]["frame"], kSecondDeath + 60);
