@@ -89,6 +89,7 @@ TEST_F(HudTest, BarsSlideToTheirSlotsAndCloseUpWhenOneLeaves) {
     run->setPropTime(4);
     ASSERT_EQ(hud->getBars().size(), 1u);
     ObjPropTimeBar* fire = hud->getBars().at(0);
+    const eng::RefPtr<ObjPropTimeBar> holdFire(fire);  // it is freed when it leaves the HUD
     const float w = fire->getContentSize().width, h = fire->getContentSize().height;
     EXPECT_EQ(fire->getPosition(), eng::Vec2(-w, 960 - 70));
     EXPECT_EQ(fire->getLocalZOrder(), 1);
