@@ -183,7 +183,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) 
         eng::Trace::get().setFrame(frame);
         if (!backend.pollEvents(*app) || own.exitAsked()) break;
         if (due == 0) director.drawScene();
-        for (int i = 0; i < due && more(); ++i, ++frame) {
+        for (int i = 0; i < due && more() && !own.exitAsked(); ++i, ++frame) {
             eng::Trace::get().setFrame(frame);
             while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
             const bool last = i == due - 1 || (options.frames && frame + 1 == *options.frames);
