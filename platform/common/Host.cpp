@@ -122,9 +122,6 @@ void deliver(const ScriptEvent& e) {
         case ScriptEvent::Kind::Foreground:
             HostBridge::enterForeground();
             break;
-        case ScriptEvent::Kind::Skill:
-            castSkill(e.skill);
-            break;
     }
 }
 

@@ -56,9 +56,6 @@ std::unique_ptr<Backend> createDesktopBackend();
 namespace host {
 // --dump-chunk: prints the records of one chunk file as JSON; 0 on success, 1 with a message.
 int dumpChunk(const std::string& path);
-// The script's "skill" event: casts skill 0 (fire) or 1 (shield) in the running game scene's run,
-// as the HUD's skill buttons do; nothing when no run is on.
-void castSkill(int which);
 // --preview ASSET --out PNG: draws one layout, scene file, chunk, image or armature movement
 // (ARMATURE#N, at the movement's middle frame) alone into a PNG; 0 on success, 1 with a message.
 int previewAsset(const std::string& asset, const std::string& out);

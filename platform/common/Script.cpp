@@ -58,11 +58,6 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, con
         } else if (verb == "background" || verb == "foreground") {
             if (w.size() != 2) return fail(verb + " takes no arguments");
             e.kind = verb == "background" ? ScriptEvent::Kind::Background : ScriptEvent::Kind::Foreground;
-        } else if (verb == "skill") {
-            if (w.size() != 3 || (w[2] != "fire" && w[2] != "shield"))
-                return fail("expected 'skill fire' or 'skill shield'");
-            e.kind = ScriptEvent::Kind::Skill;
-            e.skill = w[2] == "fire" ? 0 : 1;
         } else {
             return fail("unknown event '" + verb + "'");
         }
