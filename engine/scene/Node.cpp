@@ -366,6 +366,19 @@ void Node::describe(nlohmann::ordered_json& out) const {
     out["opacity"] = opacity_;
     out["color"] = {color_.r, color_.g, color_.b};
     out["size"] = {contentSize_.width, contentSize_.height};
+    // The box in design points, so a script can find a widget by its tag and tap its centre.
+    const AffineTransform world = getNodeToWorldTransform();
+    const Vec2 corners[] = {world.apply({0, 0}), world.apply({contentSize_.width, 0}),
+                            world.apply({0, contentSize_.height}),
+                            world.apply({contentSize_.width, contentSize_.height})};
+    float l = corners[0].x, b = corners[0].y, r = l, t = b;
+    for (const Vec2& c : corners) {
+        l = std::min(l, c.x);
+        r = std::max(r, c.x);
+        b = std::min(b, c.y);
+        t = std::max(t, c.y);
+    }
+    out["bounds"] = {l, b, r, t};
 }
 
 nlohmann::ordered_json Node::dumpTree() const {

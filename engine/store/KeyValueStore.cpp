@@ -36,6 +36,11 @@ bool isBusy(int rc) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool isDiskFault(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_NOMEM || primary == SQLITE_FULL;
+}
+
 // Runs `sql` and hands each row to `row` (which may be empty). Returns the SQLite result code.
 template <class Row>
 int query(sqlite3* db, const char* sql, Row&& row) {
@@ -133,10 +138,16 @@ bool KeyValueStore::open(const std::string& requested) {
 
     std::error_code ec;
     auto status = fs::status(path_, ec);
-    bool existed = fs::exists(status);
+    // A link to nothing is a file of the path too: it is set aside like any other unusable file
+    // (creating a store through it would fail, and so would every later session).
+    bool dangling = !fs::exists(status) && fs::is_symlink(fs::symlink_status(path_, ec));
+    bool existed = fs::exists(status) || dangling;
     std::string why;
     Verdict verdict;
-    if (existed && !fs::is_regular_file(status)) {
+    if (dangling) {
+        why = "a link to a file that does not exist";
+        verdict = Verdict::Broken;
+    } else if (existed && !fs::is_regular_file(status)) {
         why = "not a regular file";
         verdict = Verdict::Broken;
     } else if (!existed && !createFresh(&why)) {
@@ -153,6 +164,12 @@ bool KeyValueStore::open(const std::string& requested) {
             closeDb();
             log::problem(path_, "is in use by another program (" + why +
                                     "); progress is kept in memory only this session");
+            return false;
+        case Verdict::Failing:
+            closeDb();
+            log::problem(path_,
+                         "cannot be read (" + why +
+                             "); the file is left as it is and progress is kept in memory only this session");
             return false;
         case Verdict::Unwritable:
             closeDb();
@@ -215,7 +232,8 @@ KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        return Verdict::Broken;
+        if (isBusy(rc)) return Verdict::Busy;
+        return isDiskFault(rc) ? Verdict::Failing : Verdict::Broken;
     }
     sqlite3_busy_timeout(db_, 2000);
     // Until the file is known to be ours, closing it must not delete a write-ahead log found
@@ -236,13 +254,16 @@ KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
     auto fail = [&](int rc) {
         *why = sqlite3_errmsg(db_);
         if (why->empty()) *why = sqlite3_errstr(rc);
-        return isBusy(rc) ? Verdict::Busy : Verdict::Broken;
+        if (isBusy(rc)) return Verdict::Busy;
+        // The disk failed, not the file: a good save must not be set aside for it.
+        return isDiskFault(rc) ? Verdict::Failing : Verdict::Broken;
     };
 
     // A damaged or foreign file shows itself here: "file is not a database", "database disk image
-    // is malformed", or a quick_check report.
+    // is malformed", or an integrity_check report (the file is a few pages,
+    // so the full check costs nothing and also finds an index that disagrees with its table).
     std::string check;
-    int rc = query(db_, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    int rc = query(db_, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
         if (check.empty()) check = text(s, 0);
     });
     if (rc != SQLITE_OK) return fail(rc);
@@ -341,6 +362,7 @@ void KeyValueStore::close() {
     open_ = false;
     reportedWriteFailure_ = false;
     values_.clear();
+    unsaved_.clear();
     pending_.clear();
     depth_ = 0;
 }
@@ -363,14 +385,7 @@ void KeyValueStore::setInteger(const std::string& key, int value) {
         pending_[key] = value;
         return;
     }
-    land(key, value);
-    writeAll({{key, value}});
-}
-
-void KeyValueStore::land(const std::string& key, int value) {
-    values_[key] = value;
-    Trace& trace = Trace::get();
-    if (trace.enabled()) trace.emit("store", {{"key", key}, {"value", value}});
+    commit({{key, value}});
 }
 
 void KeyValueStore::transaction(const std::function<void()>& body) {
@@ -384,8 +399,35 @@ void KeyValueStore::transaction(const std::function<void()>& body) {
     if (--depth_ > 0) return;
     std::map<std::string, int> batch;
     batch.swap(pending_);
-    for (const auto& [key, value] : batch) land(key, value);
-    writeAll(batch);
+    commit(batch);
+}
+
+void KeyValueStore::commit(const std::map<std::string, int>& batch) {
+    if (batch.empty()) return;
+    for (const auto& [key, value] : batch) values_[key] = value;
+    bool onDisk = false;
+    if (db_) {
+        // Values a failing disk refused earlier go with this write, so that once the disk works
+        // again the file catches up with memory in one transaction.
+        std::map<std::string, int> all = unsaved_;
+        for (const auto& [key, value] : batch) all[key] = value;
+        onDisk = writeAll(all);
+        if (onDisk) {
+            unsaved_.clear();
+            reportedWriteFailure_ = false;
+        } else {
+            unsaved_ = std::move(all);
+        }
+    }
+    // Traced once the values are where they will stay: on disk, or in memory when there is no
+    // file or it cannot be written (marked so).
+    Trace& trace = Trace::get();
+    if (!trace.enabled()) return;
+    for (const auto& [key, value] : batch) {
+        Trace::Json fields = {{"key", key}, {"value", value}};
+        if (db_ && !onDisk) fields["kept"] = "memory";
+        trace.emit("store", fields);
+    }
 }
 
 bool KeyValueStore::writeAll(const std::map<std::string, int>& values) {
@@ -393,6 +435,7 @@ bool KeyValueStore::writeAll(const std::map<std::string, int>& values) {
     bool several = values.size() > 1;
     if (several && exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
         writeFailed();
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
         return false;
     }
     for (const auto& [key, value] : values) {
@@ -402,14 +445,14 @@ bool KeyValueStore::writeAll(const std::map<std::string, int>& values) {
         if (sqlite3_step(upsert_) != SQLITE_DONE) {
             writeFailed();
             sqlite3_reset(upsert_);
-            if (several) exec(db_, "ROLLBACK");
+            if (several && !sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
             return false;
         }
     }
     sqlite3_reset(upsert_);
     if (several && exec(db_, "COMMIT") != SQLITE_OK) {
         writeFailed();
-        exec(db_, "ROLLBACK");
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
         return false;
     }
     return true;

@@ -3,7 +3,9 @@
 // Every set is committed at once and is durable when it returns (WAL journal, synchronous FULL);
 // transaction() groups several sets so that either all of them land or none do. A file that cannot
 // be used as the store is renamed aside, never overwritten, and a fresh store starts; if no file can
-// be created at all, the values live in memory for the session. docs/save-format.md describes the
+// be created at all, the values live in memory for the session. A write the disk refuses (I/O error,
+// full disk, busy lock) leaves the file as it was; the value stays in memory and goes to the file with
+// the next write that succeeds. docs/save-format.md describes the
 // file. Depends on the base module (log, trace) and SQLite; knows nothing of the game's keys.
 #pragma once
 
@@ -57,15 +59,15 @@ private:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    enum class Verdict { Ready, Broken, Busy, Unwritable };
+    enum class Verdict { Ready, Broken, Busy, Failing, Unwritable };
     // Creates an empty store at path_, which does not exist.
     bool createFresh(std::string* why);
     Verdict openFile(std::string* why);
     Verdict checkAndLoad(std::string* why);
     bool moveAside(std::string* asidePath);
     void closeDb();
-    // Takes a value into memory and traces it.
-    void land(const std::string& key, int value);
+    // Takes values into memory, writes them (with any the disk refused before) and traces them.
+    void commit(const std::map<std::string, int>& batch);
     bool writeAll(const std::map<std::string, int>& values);
     void writeFailed();
 
@@ -77,6 +79,8 @@ private:
     std::map<std::string, int> values_;
     // Sets made inside transaction(), not yet committed.
     std::map<std::string, int> pending_;
+    // Values in memory that the file has not taken (its disk failed); written with the next change.
+    std::map<std::string, int> unsaved_;
     int depth_ = 0;
 };
 

@@ -3,35 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileSystem.h"
 
 namespace eng::ui {
-namespace {
-
-// Deepest bracket nesting outside strings, so absurdly deep files are refused before parsing.
-int nestingDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-}  // namespace
 
 bool JsonCheck::fail(const std::string& path, const std::string& what) {
     if (ok_) log::problem(file_, path.empty() ? what : path + ": " + what);
@@ -57,15 +33,9 @@ std::optional<JsonCheck::Json> JsonCheck::parse(std::string_view text) {
         fail("", "file too large (over " + std::to_string(kMaxFileBytes) + " bytes)");
         return std::nullopt;
     }
-    if (nestingDepth(text) > kMaxJsonDepth) {
-        fail("", "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return std::nullopt;
-    }
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        fail("", "not valid JSON");
-        return std::nullopt;
-    }
+    std::string why;
+    std::optional<Json> doc = json::parse(text, kMaxJsonDepth, &why);
+    if (!doc) fail("", why);
     return doc;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/ui/Widget.h"
 
+#include "engine/base/Trace.h"
 #include "engine/input/Event.h"
+#include "engine/ui/Button.h"
 
 namespace eng::ui {
 
@@ -73,6 +75,12 @@ void Widget::touchEnded(Touch* touch, bool cancelled) {
 }
 
 void Widget::emit(TouchEventType type) {
+    // Tests and scripts see each touch that begins or ends on a button, before its action runs.
+    auto& trace = Trace::get();
+    if (trace.enabled() && dynamic_cast<const Button*>(this) != nullptr &&
+        (type == TouchEventType::Began || type == TouchEventType::Ended))
+        trace.emit("button",
+                   {{"tag", getTag()}, {"phase", type == TouchEventType::Began ? "began" : "ended"}});
     if (!callback_) return;
     // The handler may remove this widget or replace its own call-back.
     RefPtr<Widget> hold(this);

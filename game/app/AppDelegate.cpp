@@ -2,6 +2,7 @@
 
 #include "engine/director/Director.h"
 #include "game/app/GameScene.h"
+#include "game/menu/MenuScene.h"
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto& director = eng::Director::get();
@@ -11,8 +12,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 60.0);
     // The night sky behind the course until the scrolling backdrop covers it.
     director.setClearColor({30, 26, 54, 255});
-    // The menu scene arrives with the menus; until then every launch starts a run.
-    eng::Scene* first = GameScene::createScene();
+    eng::Scene* first = first_ == FirstScene::Menu ? static_cast<eng::Scene*>(MenuScene::createScene())
+                                                   : static_cast<eng::Scene*>(GameScene::createScene());
     if (!first) return false;
     director.runWithScene(first);
     return true;

@@ -39,6 +39,9 @@ void GameData::readPropNum() {
 
 void GameData::readLengthRank() {
     for (int i = 0; i < 8; ++i) lengthRank_[i] = store().getInteger(key("rank", i), 0);
+    // A file edited by hand may hold them out of order: the board and the next entry need them
+    // sorted. The file keeps its order until the next distance is entered.
+    sort(lengthRank_.data(), 8);
 }
 
 void GameData::readTeachbool() {

@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "game/course/GlobalsData.h"
 #include "game/hud/LayerData.h"
+#include "game/menu/MenuScene.h"
 #include "game/run/GameRun.h"
 
 GameScene* GameScene::createScene() {
@@ -36,8 +37,8 @@ void GameScene::gotoMySelf(float) {
 }
 
 void GameScene::gotoMainMenuScene(float) {
-    // The menu scene comes with the menus; until then a new run starts instead.
-    gotoMySelf(0);
+    if (MenuScene* next = MenuScene::createScene())
+        eng::Director::get().replaceSceneWithFade(next, 1.0f, eng::Color3B::black());
 }
 
 void GameScene::registerBreak() {

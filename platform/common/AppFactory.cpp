@@ -3,7 +3,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameScene.h"
-#include "game/course/ChunkDump.h"
+#include "game/app/HostBridge.h"
 #include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
@@ -18,13 +18,9 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     // its sound switch.
     eng::KeyValueStore::get().open(options.save);
     eng::AudioEngine::get().init(!options.headless);
-    if (options.mute) setSoundOn(false);
+    if (options.mute) HostBridge::setSoundOn(false);
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);
-}
-
-int dumpChunk(const std::string& path) {
-    return dumpChunkFile(path);
 }
 
 void castSkill(int which) {

@@ -72,7 +72,27 @@ bool writeSceneDump(std::int64_t frame, const std::string& path) {
     return true;
 }
 
-void deliver(const ScriptEvent& e, eng::Application& app) {
+// How the window and the headless host answer the game: the window ends the game normally; the
+// headless host writes the request into the trace, so tests see each one, and goes on.
+class ExecutableHost : public HostBridge::Host {
+public:
+    explicit ExecutableHost(bool headless) : headless_(headless) {}
+    void callGameExit() override {
+        if (!headless_) {
+            exitAsked_ = true;
+            return;
+        }
+        auto& trace = eng::Trace::get();
+        if (trace.enabled()) trace.emit("host", {{"call", "callGameExit"}});
+    }
+    bool exitAsked() const { return exitAsked_; }
+
+private:
+    bool headless_;
+    bool exitAsked_ = false;
+};
+
+void deliver(const ScriptEvent& e) {
     using Phase = eng::EventDispatcher::Phase;
     auto& d = eng::Director::get();
     eng::Vec2 p{e.x, e.y};
@@ -95,10 +115,10 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
             d.handleKey(false, eng::KeyCode::Back);
             break;
         case ScriptEvent::Kind::Background:
-            app.applicationDidEnterBackground();
+            HostBridge::enterBackground();
             break;
         case ScriptEvent::Kind::Foreground:
-            app.applicationWillEnterForeground();
+            HostBridge::enterForeground();
             break;
         case ScriptEvent::Kind::Skill:
             castSkill(e.skill);
@@ -108,7 +128,7 @@ void deliver(const ScriptEvent& e, eng::Application& app) {
 
 }  // namespace
 
-int runHost(const Options& options, Backend& backend) {
+int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) {
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
@@ -138,7 +158,10 @@ int runHost(const Options& options, Backend& backend) {
     director.setRenderer(&renderer);
     eng::Trace::get().setFrame(0);
 
+    ExecutableHost own(options.headless);
+    HostBridge::setHost(answer ? answer : &own);
     auto app = createApplication(options);
+    HostBridge::setApplication(app.get());
     int code = 0;
     if (!app || !app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "bamboo-climb: the game did not start\n");
@@ -172,12 +195,12 @@ int runHost(const Options& options, Backend& backend) {
         const int due = pacer ? pacer->framesDue() : 1;
         // Input goes to the first frame that runs after it arrived.
         eng::Trace::get().setFrame(frame);
-        if (!backend.pollEvents(*app)) break;
+        if (!backend.pollEvents(*app) || own.exitAsked()) break;
         if (pacer && backend.hidden()) continue;  // minimised just now: not even this pass runs
         if (due == 0) director.drawScene();
-        for (int i = 0; i < due && more(); ++i, ++frame) {
+        for (int i = 0; i < due && more() && !own.exitAsked(); ++i, ++frame) {
             eng::Trace::get().setFrame(frame);
-            while (next < script.size() && script[next].frame == frame) deliver(script[next++], *app);
+            while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
             const bool last = i == due - 1 || (options.frames && frame + 1 == *options.frames);
             director.setFrameSize(backend.frameSize());
             director.setDrawsFrames((last && !backend.drawsOnlyCapturedFrames()) || shots.count(frame) > 0);
@@ -199,6 +222,8 @@ int runHost(const Options& options, Backend& backend) {
     }
 
     eng::Director::reset();
+    HostBridge::setApplication(nullptr);
+    HostBridge::setHost(nullptr);
     app.reset();
     eng::TextureCache::get().releaseGpu();
     eng::AudioEngine::get().shutdown();

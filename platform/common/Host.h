@@ -10,6 +10,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/director/Application.h"
+#include "game/app/HostBridge.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Options.h"
 
@@ -52,8 +53,10 @@ std::unique_ptr<eng::Application> createApplication(const Options& options);
 // Sets the asset roots: the --assets folders first, then the game's own assets folder.
 void setAssetRoots(const Options& options, const char* argv0);
 
-// Runs the game until the frame count is reached or the user quits. Returns the exit code.
-int runHost(const Options& options, Backend& backend);
+// Runs the game until the frame count is reached or the user quits. Returns the exit code. The
+// game's requests go to `answer` when given; otherwise the window quits when the game asks to exit,
+// and the headless host traces the request and goes on.
+int runHost(const Options& options, Backend& backend, HostBridge::Host* answer = nullptr);
 
 std::unique_ptr<Backend> createHeadlessBackend();
 // Sets every pixel's alpha of an RGBA32 surface to opaque.

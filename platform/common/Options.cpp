@@ -26,7 +26,7 @@ bool toFrameFile(const std::string& text, FrameFile& out) {
 const char* usage() {
     return "usage: bamboo-climb [--headless] [--frames N] [--script FILE] [--trace FILE]\n"
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
-           "                    [--save PATH] [--clock SECONDS] [--mute] [--start game]\n"
+           "                    [--save PATH] [--clock SECONDS] [--mute] [--start menu|game|card]\n"
            "       bamboo-climb --dump-chunk PATH\n"
            "       bamboo-climb --preview ASSET --out PNG\n"
            "       bamboo-climb --check-assets\n";

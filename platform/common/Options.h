@@ -24,7 +24,7 @@ struct Options {
     std::string save;                   // save store file ("" = the user's data folder)
     std::optional<std::int64_t> clock;  // virtual wall clock start, in seconds
     bool mute = false;
-    std::string start;      // first scene override ("game"), empty = the normal launch
+    std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit
     std::string preview;    // draw one asset into previewOut and exit
     std::string previewOut;

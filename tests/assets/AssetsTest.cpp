@@ -1,5 +1,6 @@
 // The asset check of `bamboo-climb --check-assets`: the shipped assets pass it, and each kind of
 // fault it looks for, planted in a copy of them, gives one line naming the broken file.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -134,6 +135,64 @@ TEST(AssetCheck, EachFaultGivesOneLineNamingItsFile) {
         ASSERT_EQ(report.problems.size(), 1u) << lines.str();
         EXPECT_EQ(report.problems[0].rfind(f.line, 0), 0u) << lines.str();
     }
+}
+
+// Each kind of asset replaced in turn by a truncated, empty, oversized or wrong-kind file: the check
+// names that file (and never crashes). A damage that leaves the file usable (half a sound still
+// plays) may pass.
+TEST(AssetCheck, EveryKindOfAssetDamagedInEveryWayIsNamed) {
+    struct Kind {
+        const char* file;
+        bool text;
+    };
+    const Kind kinds[] = {
+        {"effe/level.png", false},   {"hero/renzhe0.plist", true},   {"hero/renzhe.ExportJson", true},
+        {"publish/Ui_9.json", true}, {"publish/fmScene.json", true}, {"map/a1.tmx", true},
+        {"fonts/num.fnt", true},     {"fonts/num_0.png", false},     {"music/fire.mp3", false},
+    };
+    enum class Damage { Truncated, Empty, Oversized, WrongKind };
+    const std::pair<Damage, const char*> damages[] = {{Damage::Truncated, "truncated"},
+                                                      {Damage::Empty, "empty"},
+                                                      {Damage::Oversized, "oversized"},
+                                                      {Damage::WrongKind, "wrong kind"}};
+    const std::string png = readFile(shippedAssets() / "effe/level.png");
+    const std::string json = readFile(shippedAssets() / "publish/Ui_9.json");
+    int named = 0;
+    for (const Kind& k : kinds) {
+        for (const auto& [damage, name] : damages) {
+            SCOPED_TRACE(std::string(k.file) + ", " + name);
+            test::TempDir copy;
+            fs::copy(shippedAssets(), copy.path(), fs::copy_options::recursive);
+            const fs::path file = copy.path() / k.file;
+            switch (damage) {
+                case Damage::Truncated:
+                    fs::resize_file(file, fs::file_size(file) / 2);
+                    break;
+                case Damage::Empty:
+                    fs::resize_file(file, 0);
+                    break;
+                case Damage::Oversized:
+                    fs::resize_file(file, (65u << 20));
+                    break;  // sparse: cheap
+                case Damage::WrongKind:
+                    writeFile(file, k.text ? png : json);
+                    break;
+            }
+            const assetcheck::Report report = checkIn(copy.path());
+            std::ostringstream lines;
+            bool names = false;
+            for (const auto& p : report.problems) {
+                lines << "\n  " << p;
+                names = names || p.find(k.file) != std::string::npos;
+            }
+            const bool mayPass = damage == Damage::Truncated && std::string(k.file).ends_with(".mp3");
+            if (mayPass && report.problems.empty()) continue;
+            EXPECT_TRUE(names) << lines.str();
+            named += names;
+        }
+    }
+    EXPECT_GE(named, 35);
+    std::printf("asset check: %d damaged files named\n", named);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileSystem.h"
 
@@ -61,29 +62,6 @@ struct Bad {
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
     throw Bad{where.empty() ? what : where + ": " + what};
-}
-
-// Deepest bracket nesting outside strings, so absurdly nested input is refused before parsing.
-int nestingDepth(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 const Json* member(const Json& obj, const char* key) {
@@ -313,15 +291,13 @@ struct ArmatureReader::Impl {
 };
 
 std::optional<ArmatureExport> ArmatureReader::parse(std::string_view text, const std::string& file) {
-    if (nestingDepth(text) > kMaxNesting) {
-        log::problem(file, "nested too deeply");
+    std::string why;
+    std::optional<Json> parsed = json::parse(text, kMaxNesting, &why);
+    if (!parsed) {
+        log::problem(file, why);
         return std::nullopt;
     }
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        log::problem(file, "not valid JSON");
-        return std::nullopt;
-    }
+    const Json& root = *parsed;
     try {
         return Impl::readExport(root);
     } catch (const Bad& bad) {

@@ -15,6 +15,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefVector.h"
@@ -335,3 +336,29 @@ TEST_F(ClockTest, RandomIsThePosixGeneratorAndSharesItsState) {
 }
 
 }  // namespace
+
+// The one nesting guard every JSON reader parses through.
+TEST(JsonText, NestingIsCountedOutsideStringsOnlyAndDeepInputIsRefusedBeforeParsing) {
+    struct Case {
+        std::string text;
+        int depth;
+    };
+    const Case cases[] = {
+        {"1", 0},
+        {"[[{}]]", 3},
+        {R"(["[[[[", "{{"])", 1},
+        {R"(["\"[[[", "\\", [2]])", 2},  // an escaped quote does not end the string
+        {std::string(5000, '['), 5000},
+        {"]]]", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eng::json::nestingDepth(c.text), c.depth) << c.text;
+
+    std::string why;
+    EXPECT_TRUE(eng::json::parse("[[1]]", 2, &why));
+    EXPECT_FALSE(eng::json::parse("[[[1]]]", 2, &why));
+    EXPECT_EQ(why, "nested deeper than 2 levels");
+    // Deep enough to exhaust the stack if it reached the parser.
+    EXPECT_FALSE(eng::json::parse(std::string(200000, '[') + std::string(200000, ']'), 64, &why));
+    EXPECT_FALSE(eng::json::parse("{\"a\":", 64, &why));
+    EXPECT_EQ(why, "not valid JSON");
+}

@@ -138,6 +138,35 @@ TEST_F(SchedulerTest, WorkRegisteredDuringAFrameStartsNextFrame) {
     EXPECT_EQ(log, "ll");  // frames 2 and 3
 }
 
+// An update switched on during a frame, by an update that runs before it in the same frame or by
+// work done before the updates, waits for the next frame.
+TEST_F(SchedulerTest, UpdateSwitchedOnDuringAFrameWaitsForTheNextFrame) {
+    std::string log;
+    Ticker* a = Ticker::create(&log, 'a');
+    Ticker* b = Ticker::create(&log, 'b');
+    Ticker* c = Ticker::create(&log, 'c');
+    for (Node* n : {static_cast<Node*>(a), static_cast<Node*>(b), static_cast<Node*>(c)})
+        scene()->addChild(n);
+    a->scheduleUpdate();
+    a->onUpdate = [&] {
+        if (!scheduler().isUpdateScheduled(b)) b->scheduleUpdate();
+    };
+    frame();
+    EXPECT_EQ(log, "a");
+    log.clear();
+    frame();
+    EXPECT_EQ(log, "ab");
+
+    Scheduler s;
+    log.clear();
+    s.beginFrame();  // an action call-back of this frame switches c on
+    s.scheduleUpdate(c);
+    s.update(kFrame);
+    EXPECT_EQ(log, "");
+    s.update(kFrame);
+    EXPECT_EQ(log, "c");
+}
+
 TEST_F(SchedulerTest, RegisteredAfterBeginFrameWaitsForTheNextUpdate) {
     Scheduler s;
     Node* n = addNode();

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
 
 #include <climits>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
 #include <stdexcept>
 
 #include "engine/base/Log.h"
@@ -152,17 +157,21 @@ struct BrokenCase {
 };
 
 TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
-    auto truncated = [](const test::TempDir&, const fs::path& f) {
+    auto manyPages = [](const fs::path& f) {
         std::string many;
         for (int i = 0; i < 3000; ++i)
             many += "INSERT INTO entries VALUES('key" + std::to_string(i) + "', 1);";
         sql(f,
+            "PRAGMA page_size = 4096;"
             "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version = 1;"
             "BEGIN;" +
                 many + "COMMIT;");
+    };
+    auto truncated = [&](const test::TempDir&, const fs::path& f) {
+        manyPages(f);
         fs::resize_file(f, fs::file_size(f) / 2);
     };
-    const std::vector<BrokenCase> cases = {
+    std::vector<BrokenCase> cases = {
         {"text file", [](const test::TempDir& d, const fs::path&) { d.write("save.db", "coins=100\n"); },
          "not a database"},
         // A save cut down to nothing: the player is told, even though no bytes are left to keep.
@@ -200,7 +209,75 @@ TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
          "newer version"},
         {"a folder", [](const test::TempDir&, const fs::path& f) { fs::create_directories(f / "inner"); },
          "not a regular file"},
+        {"random bytes",
+         [](const test::TempDir& d, const fs::path&) {
+             std::mt19937 random(5);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(random());
+             d.write("save.db", bytes);
+         },
+         ""},
+        // A link to nothing: without setting it aside, every later session would fail to make its
+        // store through it and keep progress in memory only.
+        {"a dangling link",
+         [](const test::TempDir& d, const fs::path& f) { fs::create_symlink(d / "gone.db", f); }, "link"},
+        {"a link to a folder",
+         [](const test::TempDir& d, const fs::path& f) {
+             fs::create_directories(d / "elsewhere");
+             fs::create_directory_symlink(d / "elsewhere", f);
+         },
+         "not a regular file"},
+        {"duplicate keys (no key index)",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f,
+                 "CREATE TABLE entries(key TEXT, value INTEGER NOT NULL);"
+                 "INSERT INTO entries VALUES('z_moneynum', 1), ('z_moneynum', 2); PRAGMA user_version = 1;"
+                 "PRAGMA writable_schema = ON;"
+                 "UPDATE sqlite_master SET sql = 'CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER "
+                 "NOT NULL)' WHERE name = 'entries';");
+         },
+         ""},
+        {"a view named entries",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f,
+                 "CREATE VIEW entries AS SELECT 'z_moneynum' AS key, 5 AS value; PRAGMA user_version = 1;");
+         },
+         "another schema"},
+        // Found by fuzzing: a key changed in the table but not in its index. A quick check passes
+        // it, and writes then land on the wrong row.
+        {"an index that disagrees with its table",
+         [](const test::TempDir&, const fs::path& f) {
+             fs::copy_file(
+                 fs::path(std::getenv("BC_SOURCE_DIR")) / "fuzz/seed/store/index-disagrees-with-table.db", f);
+         },
+         "damaged"},
+        {"header only",
+         [](const test::TempDir& d, const fs::path&) {
+             d.write("save.db", std::string("SQLite format 3\0", 16));
+         },
+         ""},
     };
+    // A save of many pages, cut at each page boundary in turn.
+    test::TempDir source;
+    const fs::path whole = source / "whole.db";
+    manyPages(whole);
+    const auto wholeSize = fs::file_size(whole);
+    const std::vector<std::string> pageNames = [&] {
+        std::vector<std::string> names;
+        for (std::uintmax_t at = 4096; at < wholeSize; at += 4096)
+            names.push_back("cut after page " + std::to_string(at / 4096));
+        return names;
+    }();
+    for (std::size_t i = 0; i < pageNames.size(); ++i) {
+        const std::uintmax_t at = 4096 * (i + 1);
+        cases.push_back({pageNames[i].c_str(),
+                         [whole, at](const test::TempDir&, const fs::path& f) {
+                             fs::copy_file(whole, f);
+                             fs::resize_file(f, at);
+                         },
+                         ""});
+    }
+    ASSERT_GE(pageNames.size(), 10u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store().close();
@@ -225,6 +302,112 @@ TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
         EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
         EXPECT_NE(problems[0].find("renamed to " + aside[0].string()), std::string::npos) << problems[0];
         EXPECT_NE(problems[0].find(c.reason), std::string::npos) << problems[0];
+    }
+    std::printf("damaged saves: %zu unusable files set aside, none overwritten\n", cases.size());
+}
+
+// Damage the store can live with: the good values are kept, nothing is set aside, nothing said.
+TEST_F(StoreTest, DamageBesideAGoodSaveKeepsWhatCanBeKept) {
+    auto good = [](const fs::path& f) {
+        sql(f,
+            "CREATE TABLE entries(key TEXT PRIMARY KEY, value INTEGER NOT NULL); PRAGMA user_version = 1;"
+            "INSERT INTO entries VALUES('z_moneynum', 1250), ('propnum0', 4), ('rank0', 212);");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const test::TempDir&, const fs::path&)> make;
+        std::map<std::string, int> expected;  // read with default -1
+    };
+    const std::map<std::string, int> plain = {{"z_moneynum", 1250}, {"propnum0", 4}, {"rank0", 212}};
+    const std::vector<Case> cases = {
+        {"a stray write-ahead log",
+         [](const test::TempDir& d, const fs::path&) { d.write("save.db-wal", "junk"); }, plain},
+        {"a stray rollback journal",
+         [](const test::TempDir& d, const fs::path&) { d.write("save.db-journal", std::string(600, 'j')); },
+         plain},
+        {"a stray shared-memory file",
+         [](const test::TempDir& d, const fs::path&) { d.write("save.db-shm", std::string(32768, '\xff')); },
+         plain},
+        {"a value beyond 32 bits",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f,
+                 "UPDATE entries SET value = 1099511627776 WHERE key = 'z_moneynum';"
+                 "UPDATE entries SET value = -1099511627776 WHERE key = 'rank0';");
+         },
+         {{"z_moneynum", INT_MAX}, {"propnum0", 4}, {"rank0", INT_MIN}}},
+        {"a text value",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f, "UPDATE entries SET value = 'lots' WHERE key = 'propnum0';");
+         },
+         {{"z_moneynum", 1250}, {"propnum0", 0}, {"rank0", 212}}},
+        {"unknown keys and a null key",
+         [](const test::TempDir&, const fs::path& f) {
+             sql(f, "INSERT INTO entries VALUES('from_the_future', 9), (NULL, 3), ('Z_MONEYNUM', 1);");
+         },
+         {{"z_moneynum", 1250}, {"from_the_future", 9}, {"Z_MONEYNUM", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().close();
+        for (const auto& p : fs::directory_iterator(dir.path())) fs::remove_all(p.path());
+        problems.clear();
+        good(file);
+        c.make(dir, file);
+        ASSERT_TRUE(store().open(file.string()));
+        for (const auto& [key, value] : c.expected) EXPECT_EQ(store().getInteger(key, -1), value) << key;
+        store().setInteger("z_isfirst", 1);
+        reopen();
+        EXPECT_EQ(store().getInteger("z_isfirst", 0), 1);
+        EXPECT_TRUE(asideFiles(dir.path()).empty());
+        EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    std::printf("damaged saves: %zu kinds of damage beside a good save, its values kept\n", cases.size());
+}
+
+// Files the player cannot read or write: set aside like any other unusable file (a read-only save
+// would refuse every write). Permissions do not bind root, so as root the cases run in a child
+// process that has become an ordinary user.
+TEST_F(StoreTest, SaveWithoutPermissionsIsSetAside) {
+    const bool root = geteuid() == 0;
+    if (root) fs::permissions(dir.path(), fs::perms::all);
+    for (auto perms : {fs::perms::owner_read, fs::perms::owner_write, fs::perms::none}) {
+        SCOPED_TRACE(static_cast<int>(perms));
+        store().close();
+        for (const auto& p : fs::directory_iterator(dir.path())) fs::remove_all(p.path());
+        problems.clear();
+        auto attempt = [&] {
+            int failures = 0;
+            auto check = [&](bool ok) { failures += ok ? 0 : 1; };
+            check(store().open(file.string()));
+            store().setInteger("z_moneynum", 5);
+            store().close();
+            fs::permissions(file, perms);
+            check(store().open(file.string()));
+            check(store().isPersistent());
+            check(store().getInteger("z_moneynum", -1) == -1);
+            check(asideFiles(dir.path()).size() == 1u);
+            check(problems.size() == 1u);
+            store().close();
+            return failures;
+        };
+        if (!root) {
+            EXPECT_EQ(attempt(), 0) << (problems.empty() ? "" : problems.front());
+        } else {
+            ASSERT_EQ(chown(dir.path().c_str(), 65534, 65534), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+                _exit(attempt());
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed in the child (100: could not drop root)";
+            ASSERT_EQ(chown(dir.path().c_str(), 0, 0), 0);
+        }
+        for (const auto& p : fs::directory_iterator(dir.path()))
+            fs::permissions(p.path(), fs::perms::owner_all);
     }
 }
 

@@ -120,4 +120,12 @@ TEST_F(GameDataTest, ChangesSurviveAReopen) {
     EXPECT_FALSE(d->getTeachbool(3));
 }
 
+// A save edited out of order reads sorted, so the board and the next entry see a ranking.
+TEST_F(GameDataTest, RankingOutOfOrderInTheFileReadsSorted) {
+    setRanking({5, 90, 0, 50, 50, 7, 0, 120});
+    EXPECT_EQ(ranking(), (std::array<int, 8>{120, 90, 50, 50, 7, 5, 0, 0}));
+    GameData::getInstance()->saveLengthRank(60);
+    EXPECT_EQ(ranking(), (std::array<int, 8>{120, 90, 60, 50, 50, 7, 5, 0}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -292,6 +293,47 @@ TEST_F(HostRun, CheckAssetsNamesTheFileLayerAndCellOfABadTile) {
         EXPECT_NE(l.find("\", cell ("), std::string::npos) << l;
         EXPECT_NE(l.find("has no properties"), std::string::npos) << l;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The game opens on its menu; the headless host answers the game's exit request with a trace line
+// and goes on; the dump gives each button's bounds, so a script can tap it.
+TEST_F(HostRun, TheMenuFirstAndTheExitRequestTraced) {
+    dir.write("in.txt", "10 key back\n130 key back\n");
+    Outcome r =
+        run("--headless --save save.db --frames 140 --script in.txt --trace t.jsonl "
+            "--dump-scene 139:menu.json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<Json> hostCalls, scenes;
+    for (const std::string& l : lines(readFile(dir / "t.jsonl"))) {
+        Json e = Json::parse(l);
+        if (e["event"] == "host") hostCalls.push_back(e);
+        if (e["event"] == "scene") scenes.push_back(e);
+    }
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["scene"], "MenuScene");
+    ASSERT_EQ(hostCalls.size(), 2u);
+    EXPECT_EQ(hostCalls[0], (Json{{"frame", 10}, {"event", "host"}, {"call", "callGameExit"}}));
+    EXPECT_EQ(hostCalls[1]["frame"], 130);
+    Json dump = Json::parse(readFile(dir / "menu.json"));
+    // The play button, found by its tag: its bounds are its box in design points.
+    std::function<const Json*(const Json&)> find = [&](const Json& n) -> const Json* {
+        if (n.value("tag", -1) == 3 && n.value("kind", "") == "Button") return &n;
+        if (n.contains("children"))
+            for (const Json& c : n["children"])
+                if (const Json* f = find(c)) return f;
+        return nullptr;
+    };
+    const Json* play = find(dump["scene"]);
+    ASSERT_NE(play, nullptr);
+    const Json& b = (*play)["bounds"];
+    EXPECT_LT(b[0].get<float>(), 270);
+    EXPECT_GT(b[2].get<float>(), 270);
+    EXPECT_LT(b[1].get<float>(), b[3].get<float>());
 }
 
 }  // namespace

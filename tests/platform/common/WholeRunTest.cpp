@@ -96,7 +96,7 @@ protected:
         dir_->write("in.txt", kScript);
         const std::string cmd = "cd '" + dir_->path().string() +
                                 "' && '" BC_HOST_EXE
-                                "' --headless --assets course --save save.db --clock 1700000000 --frames " +
+                                "' --headless --start game --assets course --save save.db --clock 1700000000 --frames " +
                                 std::to_string(kFrames) + " --script in.txt --trace t.jsonl 2>stderr.txt";
         const int status = std::system(cmd.c_str());
         code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -130,7 +130,7 @@ TEST_F(ArmatureReaderTest, RefusesMalformedExportsWithOneLineNamingTheProblem) {
         {"not json", nullptr, "not valid JSON", "{\"armatures\": ["},
         {"empty file", nullptr, "not valid JSON", ""},
         {"root not object", nullptr, "must be an object", "[1, 2]"},
-        {"deep nesting", nullptr, "nested too deeply", nullptr},
+        {"deep nesting", nullptr, "nested deeper than 64 levels", nullptr},
         {"no armatures field", [](Json& j) { j.erase("armatures"); }, "missing field \"armatures\""},
         {"armatures not array", [](Json& j) { j["armatures"] = 3; }, "\"armatures\" must be an array"},
         {"no armature", [](Json& j) { j["armatures"] = Json::array(); }, "no armatures"},

@@ -1,5 +1,6 @@
-// --preview: one asset drawn alone, for artists and reviewers; --check-assets: every asset the game
-// names, checked.
+// The executable's tool modes: --preview, one asset drawn alone, for artists and reviewers;
+// --check-assets, every asset the game names, checked; --dump-chunk, what the game reads from a
+// course chunk. None of them is part of the native library.
 #include <SDL.h>
 
 #include <charconv>
@@ -9,11 +10,16 @@
 #include <vector>
 
 #include "engine/files/FileSystem.h"
+#include "game/course/ChunkDump.h"
 #include "platform/common/Host.h"
 #include "tools/assetcheck/AssetCheck.h"
 #include "tools/preview/Preview.h"
 
 namespace host {
+
+int dumpChunk(const std::string& path) {
+    return dumpChunkFile(path);
+}
 
 namespace {
 

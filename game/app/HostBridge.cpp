@@ -1,0 +1,37 @@
+#include "game/app/HostBridge.h"
+
+#include "engine/director/Application.h"
+#include "game/toolkit/Audio.h"
+
+namespace {
+HostBridge::Host* g_host = nullptr;         // non-owning
+eng::Application* g_application = nullptr;  // non-owning
+}  // namespace
+
+void HostBridge::setHost(Host* host) {
+    g_host = host;
+}
+
+HostBridge::Host* HostBridge::getHost() {
+    return g_host;
+}
+
+void HostBridge::setApplication(eng::Application* app) {
+    g_application = app;
+}
+
+void HostBridge::callGameExit() {
+    if (g_host) g_host->callGameExit();
+}
+
+void HostBridge::setSoundOn(bool on) {
+    ::setSoundOn(on);
+}
+
+void HostBridge::enterBackground() {
+    if (g_application) g_application->applicationDidEnterBackground();
+}
+
+void HostBridge::enterForeground() {
+    if (g_application) g_application->applicationWillEnterForeground();
+}

@@ -1,0 +1,38 @@
+// What passes between the game and the host that runs it (the desktop window, the headless host,
+// the Android activity), in the game's own terms: the game asks to exit; the host says sound on or
+// off, and that the app goes to the background or comes back. Each host answers through a Host of
+// its own; nothing here knows a window system or a Java VM.
+#pragma once
+
+namespace eng {
+class Application;
+}
+
+class HostBridge {
+public:
+    // What a host does for the game.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The game asks to exit (a key released in the menu). What follows is the host's: a dialog,
+        // quitting, or nothing.
+        virtual void callGameExit() = 0;
+    };
+
+    // Non-owning; null means no host, and the game's requests do nothing. Main thread.
+    static void setHost(Host* host);
+    static Host* getHost();
+    // The application the lifecycle calls reach (non-owning; null: they do nothing). Main thread.
+    static void setApplication(eng::Application* app);
+
+    // Game → host. Main thread.
+    static void callGameExit();
+
+    // Host → game.
+    // Music and effects on or off for every sound requested afterwards; playing sound is left as
+    // it is. Any thread: it only writes the two sound switches.
+    static void setSoundOn(bool on);
+    // The frame loop stops (everything stays as it is) or restarts. Main thread.
+    static void enterBackground();
+    static void enterForeground();
+};

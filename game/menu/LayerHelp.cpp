@@ -1,0 +1,46 @@
+#include "game/menu/LayerHelp.h"
+
+#include "engine/director/Director.h"
+#include "engine/ui/LayoutReader.h"
+#include "game/menu/PanelTool.h"
+#include "game/toolkit/NodeTool.h"
+
+namespace {
+
+constexpr const char* kFile = "publish/Ui_11.json";
+constexpr int kClose = 606;
+
+}  // namespace
+
+LayerHelp* LayerHelp::create() {
+    return eng::createWith<LayerHelp>();
+}
+
+bool LayerHelp::init() {
+    if (!LayerBase::init()) return false;
+    initData();
+    initView();
+    scheduleUpdate();
+    return true;
+}
+
+void LayerHelp::initView() {
+    root_ = eng::ui::loadLayout(kFile);
+    if (!root_) return;  // reported by the reader
+    // The page is centred on the visible area.
+    const eng::Size visible = eng::Director::get().getVisibleSize();
+    root_->setAnchorPoint({0.5f, 0.5f});
+    root_->setPosition(getPosition() + eng::Vec2(visible.width / 2, visible.height / 2));
+    addChild(root_, 1);
+    PanelTool::attachButton(root_, kClose, kFile, [this](int) { setShowHide(false); });
+}
+
+void LayerHelp::setShowHide(bool show) {
+    PanelTool::tracePanel("help", show);
+    if (show) {
+        setVisible(true);
+        NodeTool::scaleSize(this);
+    } else {
+        NodeTool::scaleSizeHideMySelf(this);
+    }
+}

@@ -1,0 +1,114 @@
+#include "game/menu/LayerShop.h"
+
+#include "engine/base/Trace.h"
+#include "engine/ui/SceneReader.h"
+#include "engine/ui/Widget.h"
+#include "game/app/GameData.h"
+#include "game/menu/MenuScene.h"
+#include "game/menu/PanelTool.h"
+#include "game/toolkit/NodeTool.h"
+
+namespace {
+
+constexpr const char* kFile = "publish/shopScene.json";
+constexpr int kTopBar = 10005, kItemPanel = 10007;
+constexpr int kClose = 69, kStart = 72, kCoins = 68;
+constexpr int kItem1Box = 412, kBuyItem1 = 421;
+constexpr int kItem0Box = 430, kBuyItem0 = 437;
+constexpr int kInfo0 = 438, kInfo1 = 439;
+constexpr int kStock1 = 441, kStock0 = 442;
+
+}  // namespace
+
+LayerShop* LayerShop::create() {
+    return eng::createWith<LayerShop>();
+}
+
+bool LayerShop::init() {
+    if (!LayerBase::init()) return false;
+    initData();
+    initView();
+    scheduleUpdate();
+    return true;
+}
+
+void LayerShop::initView() {
+    root_ = eng::ui::loadSceneFile(kFile);
+    if (!root_) return;  // reported by the reader
+    addChild(root_);
+    eng::Node* top = PanelTool::child(root_, kTopBar, kFile);
+    eng::Node* items = PanelTool::child(root_, kItemPanel, kFile);
+    if (top) top->setVisible(true);
+    if (items) items->setVisible(true);
+    topBar_ = PanelTool::layoutRoot(top, kFile);
+    itemPanel_ = PanelTool::layoutRoot(items, kFile);
+    auto handler = [this](int tag) { onButton(tag); };
+    if (topBar_) {
+        PanelTool::attachButton(topBar_, kClose, kFile, handler);
+        PanelTool::attachButton(topBar_, kStart, kFile, handler);
+    }
+    if (itemPanel_) {
+        PanelTool::attachButton(itemPanel_, kInfo0, kFile, handler);
+        PanelTool::attachButton(itemPanel_, kInfo1, kFile, handler);
+        PanelTool::attachButton(PanelTool::child(itemPanel_, kItem1Box, kFile), kBuyItem1, kFile, handler);
+        PanelTool::attachButton(PanelTool::child(itemPanel_, kItem0Box, kFile), kBuyItem0, kFile, handler);
+    }
+}
+
+void LayerShop::refreshData() {
+    if (!root_) return;
+    GameData* data = GameData::getInstance();
+    if (topBar_) NodeTool::RefreshTextBMFontNum(topBar_, kCoins, data->getMoneyNum());
+    if (itemPanel_) {
+        NodeTool::RefreshTextBMFontNum(itemPanel_, kStock1, data->getPropNum(1));
+        NodeTool::RefreshTextBMFontNum(itemPanel_, kStock0, data->getPropNum(0));
+    }
+}
+
+void LayerShop::setShowHide(bool show) {
+    PanelTool::tracePanel("shop", show);
+    if (show) {
+        setVisible(true);
+        NodeTool::scaleSize(this);
+    } else {
+        NodeTool::scaleSizeHideMySelf(this);
+    }
+}
+
+void LayerShop::setStartSL(bool show) {
+    if (!topBar_) return;
+    if (eng::Node* start = topBar_->getChildByTag(kStart)) start->setVisible(show);
+}
+
+bool LayerShop::buy(int item) {
+    GameData* data = GameData::getInstance();
+    if (data->getMoneyNum() < kPrice) return false;
+    // Coins and stock land in the save together or not at all.
+    data->buyProp(item, kPrice);
+    refreshData();
+    auto& trace = eng::Trace::get();
+    if (trace.enabled())
+        trace.emit("purchase",
+                   {{"item", item}, {"coins", data->getMoneyNum()}, {"stock", data->getPropNum(item)}});
+    return true;
+}
+
+void LayerShop::onButton(int tag) {
+    switch (tag) {
+        case kClose:
+            setShowHide(false);
+            break;
+        case kStart:
+            // Never change scenes inside a touch handler: on the next tick.
+            scheduleOnce(&MenuScene::playGame, 0, "playGame");
+            break;
+        case kBuyItem1:
+            buy(1);
+            break;
+        case kBuyItem0:
+            buy(0);
+            break;
+        default:  // the two info buttons only click
+            break;
+    }
+}

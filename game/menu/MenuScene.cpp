@@ -1,0 +1,70 @@
+#include "game/menu/MenuScene.h"
+
+#include "engine/director/Director.h"
+#include "engine/input/Event.h"
+#include "game/app/GameScene.h"
+#include "game/app/HostBridge.h"
+#include "game/menu/LayerHelp.h"
+#include "game/menu/LayerMenu.h"
+#include "game/menu/LayerRank.h"
+#include "game/menu/LayerSetter.h"
+#include "game/menu/LayerShop.h"
+#include "game/menu/PanelTool.h"
+#include "game/toolkit/Audio.h"
+#include "game/toolkit/NodeTool.h"
+
+MenuScene* MenuScene::createScene() {
+    return eng::createWith<MenuScene>();
+}
+
+bool MenuScene::init() {
+    if (!SceneBase::init()) return false;
+    Audio::getInstance()->playBGM();
+    // Added in this order: of two panels at one z-order the later draws on top.
+    menuLayer_ = LayerMenu::create(this);
+    if (menuLayer_) addChild(menuLayer_, 0);
+    setterLayer_ = LayerSetter::create(this);
+    if (setterLayer_) addChild(setterLayer_, 10);
+    shopLayer_ = LayerShop::create();
+    if (shopLayer_) addChild(shopLayer_, 10);
+    rankLayer_ = LayerRank::create();
+    if (rankLayer_) addChild(rankLayer_, 12);
+    helpLayer_ = LayerHelp::create();
+    if (helpLayer_) addChild(helpLayer_, 12);
+    for (eng::Node* panel : {static_cast<eng::Node*>(setterLayer_), static_cast<eng::Node*>(shopLayer_),
+                             static_cast<eng::Node*>(rankLayer_), static_cast<eng::Node*>(helpLayer_)})
+        if (panel) panel->setVisible(false);
+    refreshData();
+    registerBreak();
+    return true;
+}
+
+void MenuScene::setSetterLayerShowHide(bool show) {
+    if (!setterLayer_) return;
+    PanelTool::tracePanel("settings", show);
+    if (show) {
+        setterLayer_->setVisible(true);
+        NodeTool::scaleSize(setterLayer_);
+    } else {
+        NodeTool::scaleSizeHideMySelf(setterLayer_);
+    }
+}
+
+void MenuScene::refreshData() {
+    if (menuLayer_) menuLayer_->refreshData();
+    if (setterLayer_) setterLayer_->refreshData();
+    if (shopLayer_) shopLayer_->refreshData();
+    if (rankLayer_) rankLayer_->refreshData();
+}
+
+void MenuScene::playGame(float) {
+    if (GameScene* next = GameScene::createScene())
+        eng::Director::get().replaceSceneWithFade(next, 0.5f, eng::Color3B::black());
+}
+
+void MenuScene::registerBreak() {
+    auto* listener = eng::EventListenerKeyboard::create();
+    // Whichever key the platform reports; the host decides what exiting means.
+    listener->onKeyReleased = [](eng::KeyCode, eng::Event*) { HostBridge::callGameExit(); };
+    addEventListener(listener);
+}

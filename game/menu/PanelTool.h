@@ -1,0 +1,30 @@
+// What the menu panels share: finding the tagged nodes of a layout or scene file (a missing node is
+// reported once, naming the file and the tag, and the screen goes on without it), attaching the
+// one button handler per panel (the click sounds when a touch begins, the action runs when it ends
+// on the button), and the "panel" trace line each time a panel opens or closes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace eng {
+class Node;
+namespace ui {
+class Widget;
+}
+}  // namespace eng
+
+class PanelTool {
+public:
+    // The direct child of `parent` with `tag`; null (reported against `file`) when there is none.
+    static eng::Node* child(eng::Node* parent, int tag, const std::string& file);
+    // The root widget of the UI layout a scene-file node carries; null (reported) when it has none.
+    static eng::ui::Widget* layoutRoot(eng::Node* node, const std::string& file);
+    // Attaches the button handler to the widget child of `parent` with `tag`: a touch began plays
+    // the click, a touch ended on it calls `onEnded(tag)`; moves and cancels do nothing. Returns the
+    // widget, or null (reported) when there is no such widget.
+    static eng::ui::Widget* attachButton(eng::Node* parent, int tag, const std::string& file,
+                                         std::function<void(int tag)> onEnded);
+    // {"event":"panel","name":name,"show":show}
+    static void tracePanel(const char* name, bool show);
+};
