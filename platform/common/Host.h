@@ -4,11 +4,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/base/Geometry.h"
 #include "engine/director/Application.h"
 #include "game/app/HostBridge.h"
+#include "platform/common/FramePacer.h"
 #include "platform/common/Options.h"
 
 namespace host {
@@ -32,6 +35,16 @@ public:
     virtual bool vsync() const { return false; }
     // A host nobody watches draws only the frames it captures.
     virtual bool drawsOnlyCapturedFrames() const { return false; }
+    // The window is minimised or hidden: a real-time host runs no frame and draws nothing until it
+    // is shown again, blocking in waitForEvents meanwhile.
+    virtual bool hidden() const { return false; }
+    // Blocks until window input is waiting (left for pollEvents), costing no processor time.
+    virtual void waitForEvents() {}
+    // The monotonic clock a real-time host paces itself by, and its sleep.
+    virtual FramePacer::Nanos now() { return FramePacer::steadyNow(); }
+    virtual void sleepFor(FramePacer::Nanos nanos) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
+    }
 };
 
 // The game's application object, or the engine test card (--start card).
