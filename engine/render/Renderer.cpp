@@ -143,15 +143,15 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
         return true;
     }
     // The image region must run along the rectangle's edges (not turned a quarter). Mirrored left
-    // to right, it is copied from the image's mirrored twin; upside down, it stays on triangles.
+    // to right, it is copied from the image's mirrored twin; upside down (a render texture's
+    // picture), SDL flips it while copying.
     if (!(uv[0].y == uv[1].y && uv[1].x == uv[2].x && uv[2].y == uv[3].y && uv[3].x == uv[0].x)) return false;
     const bool mirrorX = (px[0].x > px[1].x) != (uv[0].x > uv[1].x);
     const bool mirrorY = (px[3].y > px[0].y) != (uv[3].y > uv[0].y);
-    if (mirrorY) return false;
     float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
     const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
     SDL_Texture* from = gpu;
-    if (mirrorX) {
+    if (mirrorX && !mirrorY) {
         from = texture ? texture->mirroredGpuTexture(sdl_) : nullptr;
         if (!from) return false;
         const float m0 = 1 - u1, m1 = 1 - u0;
@@ -174,7 +174,12 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
     SDL_SetTextureColorMod(from, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(from, color.a);
     SDL_SetTextureBlendMode(from, blend);
-    SDL_RenderCopy(sdl_, from, &src, &dst);
+    if (mirrorY) {
+        const int flip = SDL_FLIP_VERTICAL | (mirrorX ? SDL_FLIP_HORIZONTAL : 0);
+        SDL_RenderCopyEx(sdl_, from, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    } else {
+        SDL_RenderCopy(sdl_, from, &src, &dst);
+    }
     ++blits_;
     return true;
 }
