@@ -3,6 +3,7 @@
 // screen's banking and count, the backdrop's scroll and tint, and the pause picture.
 #include <SDL.h>
 
+#include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/input/Event.h"
@@ -29,10 +30,12 @@ namespace {
 using Phase = eng::EventDispatcher::Phase;
 
 // A game scene over the game's assets with a fresh save; the help already seen unless a test says.
+// The clock is virtual, so the course's random chunks are the same at every run.
 class HudTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        eng::sys::setVirtualClock(1'700'000'000);
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
         ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
         GameData* data = GameData::getInstance();
@@ -46,6 +49,7 @@ protected:
     void TearDown() override {
         eng::Director::reset();
         eng::KeyValueStore::get().close();
+        eng::sys::setVirtualClock(std::nullopt);
         EngineTest::TearDown();
     }
     void build() {
