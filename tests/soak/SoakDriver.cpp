@@ -34,6 +34,8 @@
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/app/HostBridge.h"
+#include "game/menu/LayerShop.h"
+#include "game/menu/MenuScene.h"
 #include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
 #include "platform/common/Host.h"
@@ -146,7 +148,8 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
 
     GameRun* lastRun = nullptr;
     bool wasDead = false;
-    long deaths = 0;
+    long deaths = 0, menuRuns = 0, shopRuns = 0;
+    enum class From { Run, Menu, Shop } from = From::Run;
     auto hook = [&](std::int64_t frame) -> bool {
         const std::string scene = sceneName();
         if (eng::Director::get().getRunningScene() != lastScenePtr) {
@@ -157,7 +160,14 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
         const bool started = run && run->isStarted();
         constexpr int kDead = 4;
         const bool dead = started && run->getHero() && run->getHero()->getState() == kDead;
-        if (started && !dead && (run != lastRun || wasDead)) ++runs;
+        if (started && !dead && (run != lastRun || wasDead)) {
+            ++runs;
+            if (run != lastRun && from == From::Menu) ++menuRuns;
+            if (run != lastRun && from == From::Shop) ++shopRuns;
+            from = From::Run;
+        }
+        if (auto* menu = dynamic_cast<MenuScene*>(eng::Director::get().getRunningScene()))
+            from = menu->getShopLayer() && menu->getShopLayer()->isVisibleInTree() ? From::Shop : From::Menu;
         lastRun = started ? run : nullptr;
         if (dead && !wasDead) ++deaths;
         wasDead = dead;
@@ -290,6 +300,7 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
             ++failures;
         }
     }
+    std::printf("soak: runs started from the menu %ld, from the shop %ld\n", menuRuns, shopRuns);
     if (runs == 0) {
         std::printf("soak: no run was played\n");
         ++failures;
