@@ -93,13 +93,24 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
+    if (std::none_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; })) return;
     // Dropping the last reference to a node may run code that calls back in here; move the dead
-    // entries out first so the list stays whole while they go.
+    // entries out first so the list stays whole while they go. The list of the dead keeps its
+    // capacity from one compaction to the next.
     std::vector<Entry> dead;
-    auto it =
-        std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
-    std::move(it, entries_.end(), std::back_inserter(dead));
-    entries_.erase(it, entries_.end());
+    dead.swap(spare_);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].removed) {
+            dead.push_back(std::move(entries_[i]));
+        } else {
+            if (kept != i) entries_[kept] = std::move(entries_[i]);
+            ++kept;
+        }
+    }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    dead.clear();
+    if (dead.capacity() > spare_.capacity()) spare_.swap(dead);
 }
 
 }  // namespace eng

@@ -30,6 +30,7 @@ private:
     };
     void compact();
     std::vector<Entry> entries_;
+    std::vector<Entry> spare_;  // compaction's list of the dead, kept for its capacity
     int depth_ = 0;
 };
 

@@ -30,6 +30,8 @@ void AudioEngine::init(bool allowDevice) {
 void AudioEngine::shutdown() {
     backend_.reset();
     failed_.clear();
+    readyEffects_.clear();
+    readyMusic_.clear();
     track_.clear();
 }
 
@@ -47,6 +49,9 @@ std::string AudioEngine::backendName() const {
 }
 
 bool AudioEngine::prepare(const std::string& path, bool music) {
+    // A sound played again is found here: no path is resolved, nothing allocated.
+    std::set<std::string>& ready = music ? readyMusic_ : readyEffects_;
+    if (ready.count(path)) return true;
     if (failed_.count(path)) return false;
     auto file = FileSystem::get().resolve(path);
     if (!file) {
@@ -60,6 +65,8 @@ bool AudioEngine::prepare(const std::string& path, bool music) {
     if (!ok) {
         log::problem(path, "sound file does not decode (" + (error.empty() ? "unknown error" : error) + ")");
         failed_.insert(path);
+    } else {
+        ready.insert(path);
     }
     return ok;
 }

@@ -67,6 +67,7 @@ private:
 
     std::unique_ptr<AudioBackend> backend_;
     std::set<std::string> failed_;
+    std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;
 };
 

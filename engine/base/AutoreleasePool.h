@@ -17,6 +17,7 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> draining_;  // kept between drains with its capacity: a frame allocates nothing here
 };
 
 }  // namespace eng

@@ -28,6 +28,8 @@ public:
 
     // Number of Ref objects alive in the process: benchmarks and leak checks read it.
     static long liveCount();
+    // Number of Ref objects created so far (benchmarks tell frames that build objects apart).
+    static long createdCount();
 
 protected:
     Ref();

@@ -216,10 +216,18 @@ void Director::drawScene() {
     Renderer& r = *renderer_;
     r.resetStats();
     r.setViewport(viewport());
-    r.clear({0, 0, 0, 255});
-    // The design area's own background; the letterbox strips stay black.
+    // The design area's own background; the letterbox strips stay black. When the design area fills
+    // the frame, one clear paints it.
     Vec2 area[4] = {{0, 0}, {design_.width, 0}, {design_.width, design_.height}, {0, design_.height}};
-    r.fillQuad(area, clear_);
+    const Viewport view = viewport();
+    const bool fills = view.offsetX == 0 && view.offsetY == 0 && design_.width * view.scale == frame_.width &&
+                       design_.height * view.scale == frame_.height;
+    if (fills && clear_.a == 255) {
+        r.clear(clear_);
+    } else {
+        r.clear({0, 0, 0, 255});
+        r.fillQuad(area, clear_);
+    }
 
     Scene* shown = getRunningScene();
     float overlay = 0;

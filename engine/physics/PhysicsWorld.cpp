@@ -233,10 +233,11 @@ void PhysicsWorld::step(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
 
     syncFromNodes();
-    std::vector<Vec2> before;
-    std::vector<float> beforeAngles;
-    before.reserve(bodies_.size());
-    beforeAngles.reserve(bodies_.size());
+    // Kept between steps with their capacity: a steady frame allocates nothing here.
+    std::vector<Vec2>& before = before_;
+    std::vector<float>& beforeAngles = beforeAngles_;
+    before.clear();
+    beforeAngles.clear();
     for (PhysicsBody* body : bodies_) {
         before.push_back(toPoints(body->b2body_->GetPosition()));
         beforeAngles.push_back(body->b2body_->GetAngle());
@@ -265,13 +266,8 @@ void PhysicsWorld::syncFromNodes() {
 }
 
 void PhysicsWorld::writeBackToNodes(const std::vector<Vec2>& before, const std::vector<float>& beforeAngles) {
-    struct Moved {
-        RefPtr<PhysicsBody> body;
-        std::uint64_t serial;
-        Vec2 position;
-        float turn;  // radians, counter-clockwise
-    };
     std::vector<Moved> moved;
+    moved.swap(moved_);  // reuses the last step's capacity
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         PhysicsBody* body = bodies_[i];
         if (!body->dynamic_) continue;
@@ -291,6 +287,8 @@ void PhysicsWorld::writeBackToNodes(const std::vector<Vec2>& before, const std::
         body->syncedPosition_ = node->getWorldPosition();
         body->syncedAngle_ = worldAngle(node);
     }
+    moved.clear();
+    moved.swap(moved_);
 }
 
 void PhysicsWorld::dispatchContacts() {

@@ -76,6 +76,16 @@ private:
     std::unique_ptr<Bridge> bridge_;
     Vec2 gravity_;
     std::vector<PhysicsBody*> bodies_;  // non-owning: each body takes itself out
+    // Scratch lists of a step, kept with their capacity.
+    struct Moved {
+        RefPtr<PhysicsBody> body;
+        std::uint64_t serial;
+        Vec2 position;
+        float turn;  // radians, counter-clockwise
+    };
+    std::vector<Vec2> before_;
+    std::vector<float> beforeAngles_;
+    std::vector<Moved> moved_;
     int hookId_ = 0;
     bool stepping_ = false;
     std::uint64_t nextSerial_ = 0;

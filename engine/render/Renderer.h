@@ -3,7 +3,9 @@
 //
 // Callers give corners in design points (y up); the renderer maps them through the view (scale
 // and letterbox offset) to pixels. Quads of the same texture and blend mode are batched into one
-// geometry call.
+// geometry call. Opaque images drawn at full opacity, and filled quads of full alpha, are drawn
+// without blending. On the software renderer an axis-aligned, unrotated, unmirrored quad is a
+// plain rectangle copy or fill (SDL's blit path, which maps texels exactly); the rest are triangles.
 #pragma once
 
 #include <SDL.h>
@@ -51,17 +53,40 @@ public:
     void beginTarget(Texture* target, const Color4B& clear);
     void endTarget();
 
-    // Quads drawn and geometry calls made since the last resetStats (statistics overlay, benches).
+    // Since the last resetStats (statistics overlay, benches): quads drawn; batches, the runs of
+    // quads of one texture and blend mode (one geometry call each on a hardware renderer); and the
+    // quads the software renderer drew as rectangle copies or fills.
     int quadCount() const { return quads_; }
     int batchCount() const { return batches_; }
-    void resetStats() { quads_ = batches_ = 0; }
+    int blitCount() const { return blits_; }
+    void resetStats() { quads_ = batches_ = blits_ = 0; }
+
+    // One request as the renderer received it, in pixels. A benchmark records a frame's list and
+    // replays it as the SDL calls a hand-written renderer would make.
+    struct Command {
+        enum class Kind { Clear, Fill, Image };
+        Kind kind = Kind::Image;
+        Texture* image = nullptr;        // Image: the texture (its renderer-side copy: `texture`)
+        SDL_Texture* texture = nullptr;  // Image only
+        SDL_FPoint px[4] = {};           // bottom-left, bottom-right, top-right, top-left, pixels
+        Vec2 uv[4];
+        Color4B color;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    };
+    // Appends every later request to `commands` (null stops recording). Drawing is unchanged.
+    void recordInto(std::vector<Command>* commands) { record_ = commands; }
 
 private:
     SDL_FPoint toPixels(Vec2 p) const;
     // Appends one quad to the batch (gpu null: untextured), flushing first when texture or blend change.
-    static void avoidRectangleShortcut(SDL_FPoint px[4], const Vec2 uv[4]);
-    void addQuad(SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4], const Color4B& color,
-                 Blend blend);
+    void addQuad(Texture* texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4],
+                 const Color4B& color, SDL_BlendMode blend);
+    // Software renderer: draws an axis-aligned, unrotated, unmirrored quad as a rectangle copy or
+    // fill; false when the quad is not one.
+    bool drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoint px[4], const Vec2 uv[4],
+                       const Color4B& color, SDL_BlendMode blend);
+    static void avoidRectangleShortcut(SDL_FPoint px[4]);
+    void flushGeometry();
 
     SDL_Renderer* sdl_;
     bool software_ = false;
@@ -69,11 +94,15 @@ private:
     Viewport savedViewport_;
     Texture* target_ = nullptr;
 
+    int targetW_ = 0, targetH_ = 0;  // pixels of what is drawn into (software: scaled copies inside it)
+
+    bool batchOpen_ = false;
     SDL_Texture* batchTexture_ = nullptr;
-    Blend batchBlend_ = Blend::Normal;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    int quads_ = 0, batches_ = 0;
+    std::vector<Command>* record_ = nullptr;
+    int quads_ = 0, batches_ = 0, blits_ = 0;
 };
 
 }  // namespace eng

@@ -14,6 +14,15 @@ std::vector<Texture*>& liveTextures() {
     static auto* all = new std::vector<Texture*>();
     return *all;
 }
+
+bool everyPixelOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
 }  // namespace
 
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
@@ -29,6 +38,7 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& nam
     t->width_ = surface->w;
     t->height_ = surface->h;
     t->name_ = name;
+    t->opaque_ = everyPixelOpaque(surface);
     return finishCreate(t, surface->w > 0 && surface->h > 0);
 }
 
@@ -67,10 +77,45 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     return gpu_;
 }
 
+SDL_Texture* Texture::mirroredGpuTexture(SDL_Renderer* renderer) {
+    if (!surface_ || !gpuTexture(renderer)) return nullptr;
+    if (mirrored_) return mirrored_;
+    SDL_Surface* flipped = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!flipped) return nullptr;
+    for (int y = 0; y < height_; ++y) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
+                                                           std::size_t(y) * std::size_t(surface_->pitch));
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(flipped->pixels) +
+                                             std::size_t(y) * std::size_t(flipped->pitch));
+        for (int x = 0; x < width_; ++x) to[x] = from[width_ - 1 - x];
+    }
+    mirrored_ = SDL_CreateTextureFromSurface(renderer, flipped);
+    SDL_FreeSurface(flipped);
+    if (mirrored_) SDL_SetTextureBlendMode(mirrored_, SDL_BLENDMODE_BLEND);
+    return mirrored_;
+}
+
 void Texture::releaseGpu() {
+    if (mirrored_) SDL_DestroyTexture(mirrored_);
+    mirrored_ = nullptr;
     if (gpu_) SDL_DestroyTexture(gpu_);
     gpu_ = nullptr;
     gpuOwner_ = nullptr;
+}
+
+std::size_t Texture::cpuBytes() {
+    std::size_t bytes = 0;
+    for (const Texture* t : liveTextures())
+        if (t->surface_) bytes += std::size_t(t->surface_->pitch) * std::size_t(t->surface_->h);
+    return bytes;
+}
+
+std::size_t Texture::gpuBytes() {
+    std::size_t bytes = 0;
+    for (const Texture* t : liveTextures())
+        bytes += std::size_t(t->width_) * std::size_t(t->height_) * 4 *
+                 ((t->gpu_ ? 1 : 0) + (t->mirrored_ ? 1 : 0));
+    return bytes;
 }
 
 void Texture::releaseGpuOf(SDL_Renderer* renderer) {

@@ -1,6 +1,7 @@
 // An image in memory (an RGBA surface), uploaded to the renderer when first drawn.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -24,11 +25,19 @@ public:
     Size size() const { return Size(float(width_), float(height_)); }
     const std::string& name() const { return name_; }
     bool isTarget() const { return target_; }
+    // True when every pixel has full alpha: drawn at full opacity, it needs no blending.
+    bool isOpaque() const { return opaque_; }
+    // Bytes held by every texture alive: CPU pixels and renderer-side copies (memory benchmarks).
+    static std::size_t cpuBytes();
+    static std::size_t gpuBytes();
     // CPU pixels (RGBA32), or null for render targets.
     SDL_Surface* surface() const { return surface_; }
 
     // The renderer-side texture for `renderer`, created on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer);
+    // A renderer-side copy of the image mirrored left to right, made on first use (the software
+    // renderer copies mirrored sprites from it as rectangles); null for render targets.
+    SDL_Texture* mirroredGpuTexture(SDL_Renderer* renderer);
     // Drops the renderer-side texture (the renderer is going away).
     void releaseGpu();
 
@@ -41,9 +50,11 @@ private:
 
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* gpu_ = nullptr;
+    SDL_Texture* mirrored_ = nullptr;  // same owner as gpu_
     SDL_Renderer* gpuOwner_ = nullptr;
     int width_ = 0, height_ = 0;
     bool target_ = false;
+    bool opaque_ = false;
     std::string name_;
 };
 

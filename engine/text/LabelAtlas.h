@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
@@ -30,7 +31,14 @@ protected:
     LabelAtlas();
 
 private:
+    struct Quad {
+        float x0, x1;          // node space; every cell spans the label's height
+        float u0, v0, u1, v1;  // texture coordinates
+    };
+    void layout();
+
     RefPtr<Texture> texture_;
+    std::vector<Quad> quads_;
     std::string text_;
     int cellW_ = 0, cellH_ = 0, start_ = 0, columns_ = 0, cells_ = 0;
 };

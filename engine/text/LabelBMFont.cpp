@@ -291,11 +291,13 @@ bool LabelBMFont::initWithFont(const std::string& text, const std::string& fntPa
 }
 
 void LabelBMFont::setString(const std::string& text) {
+    if (text == text_ && layouts_ > 0) return;
     text_ = text;
     layout();
 }
 
 void LabelBMFont::layout() {
+    ++layouts_;
     quads_.clear();
     if (!font_) return;
     const float lineH = float(font_->lineHeight);

@@ -133,6 +133,7 @@ void LabelTTF::setString(const std::string& text) {
 }
 
 void LabelTTF::render() {
+    ++layouts_;
     texture_ = nullptr;
     if (!font_) return;
     if (text_.empty()) {

@@ -1,5 +1,8 @@
 #include "game/toolkit/Audio.h"
 
+#include <string>
+#include <vector>
+
 #include "engine/audio/AudioEngine.h"
 #include "game/app/GameAssets.h"
 
@@ -44,7 +47,9 @@ void Audio::playBtnM() {
 
 void Audio::playEffect(int id) {
     if (!isNoEffe || id < 0 || id >= static_cast<int>(std::size(kEffects))) return;
-    engine().playEffect(kEffects[id]);
+    // The names as strings once, so that playing a sound allocates nothing.
+    static const std::vector<std::string> names(std::begin(kEffects), std::end(kEffects));
+    engine().playEffect(names[static_cast<std::size_t>(id)]);
 }
 
 void Audio::pauseAll(bool on) {

@@ -468,3 +468,187 @@ TEST_F(SpriteDraw, FramesAreDrawnOnlyWhileTheDirectorDrawsThem) {
     }
     director.setDrawsFrames(true);
 }
+
+// ---- fast paths draw what the general path means
+
+namespace {
+
+// The canvas as it stands, every pixel.
+std::vector<Color4B> snapshot(test::Canvas& canvas) {
+    std::vector<Color4B> px;
+    px.reserve(std::size_t(test::Canvas::kW) * test::Canvas::kH);
+    for (int y = 0; y < test::Canvas::kH; ++y)
+        for (int x = 0; x < test::Canvas::kW; ++x) px.push_back(canvas.at(float(x), float(y)));
+    return px;
+}
+
+// Pixels (design points) where two snapshots differ, at most `limit` of them listed.
+std::string differences(const std::vector<Color4B>& a, const std::vector<Color4B>& b, int limit = 5) {
+    std::string out;
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (n++ < limit)
+            out += " (" + std::to_string(i % test::Canvas::kW) + "," + std::to_string(i / test::Canvas::kW) +
+                   ")";
+    }
+    return n ? std::to_string(n) + " pixels differ:" + out : "";
+}
+
+// A 24 × 16 image with a distinct colour in every texel.
+Color4B texel(int x, int y) {
+    return {static_cast<std::uint8_t>(10 * x + 5), static_cast<std::uint8_t>(15 * y + 3),
+            static_cast<std::uint8_t>(200 - 7 * x), 255};
+}
+
+}  // namespace
+
+TEST_F(SpriteDraw, OpaqueImagesDrawAsTheyWouldBlended) {
+    // "opaque.png" has full alpha everywhere and is drawn without blending; "holed.png" holds the
+    // same texels beside one transparent column, so a frame of it is drawn blended.
+    test::writePatternPng(assets / "opaque.png", 24, 16, texel);
+    test::writePatternPng(assets / "holed.png", 25, 16, [](int x, int y) {
+        return x < 24 ? texel(x, y) : Color4B{0, 0, 0, 0};
+    });
+    Texture* opaque = TextureCache::get().load("opaque.png");
+    Texture* holed = TextureCache::get().load("holed.png");
+    ASSERT_TRUE(opaque && holed);
+    EXPECT_TRUE(opaque->isOpaque());
+    EXPECT_FALSE(holed->isOpaque());
+
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setup;
+    };
+    const Case cases[] = {
+        {"upright", [](Sprite*) {}},
+        {"fractional position", [](Sprite* s) { s->setPosition(100.4f, 200.7f); }},
+        {"scaled", [](Sprite* s) { s->setScale(2.5f); }},
+        {"mirrored", [](Sprite* s) { s->setFlippedX(true); }},
+        {"upside down", [](Sprite* s) { s->setFlippedY(true); }},
+        {"turned a quarter", [](Sprite* s) { s->setRotation(90); }},
+        {"turned", [](Sprite* s) { s->setRotation(30), s->setScale(1.5f); }},
+        {"tinted",
+         [](Sprite* s) {
+             s->setColor({200, 128, 60});
+         }},
+        {"faded", [](Sprite* s) { s->setOpacity(140); }},
+        {"off the edge", [](Sprite* s) { s->setPosition(2, 955), s->setScale(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Color4B> shots[2];
+        for (int i = 0; i < 2; ++i) {
+            RefPtr<Sprite> s =
+                i == 0 ? Sprite::createWithTexture(opaque)
+                       : Sprite::createWithSpriteFrame(SpriteFrame::create(holed, Rect(0, 0, 24, 16)));
+            s->setPosition(100, 200);
+            c.setup(s.get());
+            canvas->renderer().clear({40, 90, 30, 255});
+            canvas->draw(s.get());
+            shots[i] = snapshot(*canvas);
+        }
+        EXPECT_EQ(differences(shots[0], shots[1]), "");
+    }
+    // Faded, the opaque image is blended over what is below.
+    RefPtr<Sprite> s = Sprite::createWithTexture(opaque);
+    s->setAnchorPoint({0, 0});
+    s->setPosition(100, 200);
+    s->setOpacity(128);
+    canvas->renderer().clear({40, 90, 30, 255});
+    canvas->draw(s.get());
+    const Color4B t = texel(0, 15), mix{std::uint8_t((t.r + 40) / 2), std::uint8_t((t.g + 90) / 2),
+                                        std::uint8_t((t.b + 30) / 2), 255};
+    EXPECT_TRUE(near(canvas->at(100, 200), mix));
+}
+
+TEST_F(SpriteDraw, RectangleCopiesShowEveryTexelOnce) {
+    // Upright sprites at their own size are rectangle copies: every texel lands on one pixel, at
+    // whole and fractional positions, mirrored or not, opaque or blended.
+    test::writePatternPng(assets / "opaque.png", 24, 16, texel);
+    test::writePatternPng(assets / "glass.png", 24, 16, [](int x, int y) {
+        Color4B c = texel(x, y);
+        c.a = 128;
+        return c;
+    });
+    struct Case {
+        const char* image;
+        Vec2 at;  // bottom-left corner
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"opaque.png", {100, 200}, false},     {"opaque.png", {100.6f, 200.3f}, false},
+        {"opaque.png", {100, 200}, true},      {"glass.png", {37.5f, 500.25f}, false},
+        {"glass.png", {37.5f, 500.25f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.image) + (c.mirrored ? " mirrored" : ""));
+        canvas->renderer().clear({0, 0, 0, 255});
+        canvas->renderer().resetStats();
+        RefPtr<Sprite> s = Sprite::create(c.image);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(c.at);
+        s->setFlippedX(c.mirrored);
+        canvas->draw(s.get());
+        EXPECT_EQ(canvas->renderer().blitCount(), 1);
+        // The pixel whose centre is the texel's: columns from int(x), rows from int(top).
+        const int left = int(c.at.x), top = int(test::Canvas::kH - (c.at.y + 16));
+        const bool glass = c.image[0] == 'g';
+        int wrong = 0;
+        for (int ty = 0; ty < 16; ++ty)
+            for (int tx = 0; tx < 24; ++tx) {
+                Color4B want = texel(c.mirrored ? 23 - tx : tx, ty);
+                if (glass)
+                    want = {std::uint8_t(want.r / 2), std::uint8_t(want.g / 2), std::uint8_t(want.b / 2),
+                            255};
+                const Color4B got = canvas->at(float(left + tx), float(test::Canvas::kH - 1 - (top + ty)));
+                if (!near(got, want, glass ? 2 : 0)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        // Nothing outside the rectangle.
+        EXPECT_EQ(canvas->at(float(left - 1), float(test::Canvas::kH - 1 - top)), kBlack);
+        EXPECT_EQ(canvas->at(float(left + 24), float(test::Canvas::kH - 1 - top)), kBlack);
+    }
+}
+
+TEST_F(SpriteDraw, RectangleCopiesCoverWhatTrianglesCover) {
+    // A sprite turned by a hair goes down the triangle path; upright it is a rectangle copy (or a
+    // fill, for a coloured layer). Both cover the same pixels, wherever the sprite stands and however
+    // it is scaled.
+    test::writePatternPng(assets / "opaque.png", 24, 16, texel);
+    struct Case {
+        Vec2 at;
+        float scale;
+        bool layer;
+    };
+    const Case cases[] = {
+        {{100, 200}, 1, false},          {{100.5f, 200.5f}, 1, false}, {{100.3f, 200.8f}, 2, false},
+        {{33.7f, 611.1f}, 1.37f, false}, {{0.4f, 0.6f}, 1, false},     {{100.3f, 200.8f}, 1, true},
+        {{-5.5f, 950.2f}, 1.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y) + " × " + std::to_string(c.scale) +
+                     (c.layer ? " layer" : ""));
+        std::vector<bool> covered[2];
+        int blits[2];
+        for (int i = 0; i < 2; ++i) {
+            RefPtr<Node> n;
+            if (c.layer)
+                n = LayerColor::create({250, 250, 250, 255}, 24, 16);
+            else
+                n = Sprite::create("opaque.png");
+            n->setAnchorPoint({0, 0});
+            n->setPosition(c.at);
+            n->setScale(c.scale);
+            if (i == 1) n->setRotation(0.0001f);
+            canvas->renderer().clear({0, 0, 0, 255});
+            canvas->renderer().resetStats();
+            canvas->draw(n.get());
+            blits[i] = canvas->renderer().blitCount();
+            for (const Color4B& p : snapshot(*canvas)) covered[i].push_back(!(p == kBlack));
+        }
+        EXPECT_EQ(blits[0], 1);
+        EXPECT_EQ(blits[1], 0);
+        EXPECT_TRUE(covered[0] == covered[1]);
+    }
+}

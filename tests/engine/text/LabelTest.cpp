@@ -228,3 +228,34 @@ TEST_F(LabelLogic, TTFWorksWithoutRendererAndRefusesBadSizes) {
 }
 
 }  // namespace
+
+// ---- layout only on change
+
+TEST_F(LabelDraw, LabelsLayOutOnlyWhenTheirTextChanges) {
+    test::writePatternPng(assets / "digits.png", 30, 24,
+                          [](int x, int y) { return cellColour((y / 12) * 3 + x / 10); });
+    writeFontPage(assets, "fonts/page.png");
+    assets.write("fonts/test.fnt", kFont);
+    RefPtr<Label> labels[] = {LabelAtlas::create("12", "digits.png", 10, 12, '0'),
+                              LabelBMFont::create("AB", "fonts/test.fnt"),
+                              LabelTTF::create("12", "Arial", 20)};
+    for (const RefPtr<Label>& label : labels) {
+        ASSERT_TRUE(label);
+        SCOPED_TRACE(label->kind());
+        const std::string first = label->getString();
+        const int start = label->layoutCount();
+        EXPECT_EQ(start, 1);
+        for (int frame = 0; frame < 3; ++frame) {  // a HUD writes its numbers every frame
+            label->setString(first);
+            canvas->draw(label.get());
+        }
+        EXPECT_EQ(label->layoutCount(), start);
+        const Size before = label->getContentSize();
+        label->setString(first + first);
+        EXPECT_EQ(label->layoutCount(), start + 1);
+        EXPECT_GT(label->getContentSize().width, before.width);
+        label->setString(first);
+        EXPECT_EQ(label->layoutCount(), start + 2);
+        EXPECT_EQ(label->getContentSize(), before);
+    }
+}

@@ -1,0 +1,129 @@
+// Heap allocations per frame of a run, drawn by the software renderer as the headless host draws
+// it. Every malloc, calloc, realloc and aligned allocation of the process is counted (the game, the
+// engine, SDL and the C++ runtime alike); the count starts once the course has streamed its first
+// screens (600 frames in).
+//
+// Counters: allocs_per_frame (mean), frames_allocating (share of frames with at least one),
+// max_in_a_frame; building_frames, the frames that create engine objects (the course creating the
+// pickups of a new band, an effect, an action, a new run after a death), which allocate by design;
+// steady_allocating, the frames that allocate without creating any (goal: 0). What is left there:
+// removing a node that has children (its child list is copied to be walked safely) and SDL's
+// software blitter re-mapping an image that switches between plain and tinted or faded copies.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
+#include "engine/files/FileSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/app/GameScene.h"
+#include "game/run/GameRun.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// The C library's own allocator under its internal names; these definitions take the public
+// names for the whole process.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    *out = __libc_memalign(alignment, n);
+    return *out ? 0 : 12;  // ENOMEM
+}
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void BM_RunFrameAllocations(benchmark::State& state) {
+    eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
+    const fs::path save = fs::temp_directory_path() / "bc-bench-allocations.db";
+    fs::remove(save);
+    eng::KeyValueStore::get().open(save.string());
+    eng::sys::setVirtualClock(1000);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    auto renderer = std::make_unique<eng::Renderer>(sdl);
+    auto& director = eng::Director::get();
+    director.setRenderer(renderer.get());
+    GameScene* scene = GameScene::createScene();
+    director.runWithScene(scene);
+    scene->getGameLayer()->startGame();
+
+    std::int64_t frame = 0;
+    auto play = [&] {
+        if (frame % 45 == 0) {
+            director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
+            director.handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 480});
+        }
+        director.mainLoop(1.0f / 60.0f);
+        SDL_RenderPresent(sdl);
+        eng::sys::advanceFrame();
+        ++frame;
+    };
+    while (frame < 600) play();
+
+    long total = 0, most = 0, allocating = 0, steadyAllocating = 0, building = 0;
+    for (auto _ : state) {
+        const long createdBefore = eng::Ref::createdCount();
+        const long before = allocations.load(std::memory_order_relaxed);
+        play();
+        const long n = allocations.load(std::memory_order_relaxed) - before;
+        total += n;
+        most = std::max(most, n);
+        if (n > 0) ++allocating;
+        if (eng::Ref::createdCount() != createdBefore) ++building;
+        // Frames that create engine objects (a band of pickups, an effect, an action) build things.
+        if (n > 0 && eng::Ref::createdCount() == createdBefore) ++steadyAllocating;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+    state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
+    state.counters["steady_allocating"] = static_cast<double>(steadyAllocating);
+    state.counters["max_in_a_frame"] = static_cast<double>(most);
+    state.counters["building_frames"] = static_cast<double>(building);
+
+    eng::Director::reset();
+    renderer.reset();
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    eng::KeyValueStore::get().close();
+    fs::remove(save);
+}
+
+BENCHMARK(BM_RunFrameAllocations)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
