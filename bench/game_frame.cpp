@@ -1,6 +1,8 @@
-// One frame of a run as the headless host plays it: the course streams, the hero climbs and
-// jumps, contacts are resolved, and (in the drawn variant) the software renderer draws the frame.
-// Reports the time per frame and the quads and batches of the last drawn frame.
+// One frame of a run as the headless host plays it: the backdrop scrolls, the course streams, the
+// hero climbs and jumps, contacts are resolved, the HUD writes its numbers and, with the two skills
+// cast, refreshes two time bars; in the drawn variants SDL's software renderer draws the frame. And
+// one frame of the results screen over a finished run. Reports the time per frame and the quads
+// and batches of the last drawn frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,59 +14,116 @@
 #include "engine/files/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/GameData.h"
 #include "game/app/GameScene.h"
+#include "game/hud/LayerData.h"
+#include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 #include "game/run/GameRun.h"
 
 namespace {
 
-void playFrames(benchmark::State& state, bool draw) {
-    namespace fs = std::filesystem;
-    eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
-    fs::path save = fs::temp_directory_path() / "bc-bench-save.db";
-    fs::remove(save);
-    eng::KeyValueStore::get().open(save.string());
-    eng::sys::setVirtualClock(1000);
+namespace fs = std::filesystem;
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    auto renderer = std::make_unique<eng::Renderer>(sdl);
-    auto& director = eng::Director::get();
-    if (draw) director.setRenderer(renderer.get());
-    GameScene* scene = GameScene::createScene();
-    director.runWithScene(scene);
-    scene->getGameLayer()->startGame();
+// A game scene on the game's assets and a fresh save (the help already seen), optionally drawn.
+class Session {
+public:
+    explicit Session(bool draw) {
+        eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
+        save_ = fs::temp_directory_path() / "bc-bench-save.db";
+        fs::remove(save_);
+        eng::KeyValueStore::get().open(save_.string());
+        GameData::getInstance()->readLengthRank();
+        GameData::getInstance()->saveIsFirst(true);
+        eng::sys::setVirtualClock(1000);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        renderer_ = std::make_unique<eng::Renderer>(sdl_);
+        if (draw) eng::Director::get().setRenderer(renderer_.get());
+        scene = GameScene::createScene();
+        eng::Director::get().runWithScene(scene);
+        run = scene->getGameLayer();
+        run->startGame();
+        scene->getDataLayer()->unschedule("showHelp");
+    }
+    ~Session() {
+        eng::Director::reset();
+        renderer_.reset();
+        SDL_DestroyRenderer(sdl_);
+        SDL_FreeSurface(surface_);
+        eng::KeyValueStore::get().close();
+        fs::remove(save_);
+    }
+    void frame() {
+        eng::Director::get().mainLoop(1.0f / 60.0f);
+        eng::sys::advanceFrame();
+    }
+    void report(benchmark::State& state) const {
+        state.counters["quads"] = renderer_->quadCount();
+        state.counters["batches"] = renderer_->batchCount();
+    }
 
-    // Touch every 45 frames, as a player hopping from wall to wall; a new run starts after a death.
+    GameScene* scene = nullptr;
+    GameRun* run = nullptr;
+
+private:
+    fs::path save_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<eng::Renderer> renderer_;
+};
+
+// Touch every 45 frames, as a player hopping from wall to wall; the hero is kept invincible so the
+// run goes on. With `bars` both skills are cast again every 9 s, so two time bars always count.
+void playFrames(benchmark::State& state, bool draw, bool bars) {
+    Session s(draw);
     std::int64_t frame = 0;
+    auto& director = eng::Director::get();
     for (auto _ : state) {
         if (frame % 45 == 0) {
             director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
             director.handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 480});
         }
-        director.mainLoop(1.0f / 60.0f);
-        eng::sys::advanceFrame();
+        if (bars && frame % 540 == 0) {
+            s.run->castSkill0();
+            s.run->castSkill1();
+        }
+        s.run->getHero()->setIsWuDi(true);
+        s.run->getHero()->setWuDiTime(1);
+        s.frame();
         ++frame;
     }
-    state.counters["quads"] = renderer->quadCount();
-    state.counters["batches"] = renderer->batchCount();
-
-    eng::Director::reset();
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
-    eng::KeyValueStore::get().close();
-    fs::remove(save);
+    s.report(state);
 }
 
 void BM_RunFrameLogic(benchmark::State& state) {
-    playFrames(state, false);
+    playFrames(state, false, false);
 }
 void BM_RunFrameDrawn(benchmark::State& state) {
-    playFrames(state, true);
+    playFrames(state, true, false);
+}
+void BM_RunFrameTwoBarsDrawn(benchmark::State& state) {
+    playFrames(state, true, true);
+}
+
+// The results screen over a run of distance 500 with both bars up: the first 50 frames count up,
+// the rest show the final numbers.
+void BM_ResultsFrameDrawn(benchmark::State& state) {
+    Session s(true);
+    for (int i = 0; i < 60; ++i) s.frame();
+    s.run->castSkill0();
+    s.run->castSkill1();
+    s.run->getHero()->setState(HeroState::kDie);
+    s.run->setPathHeight(500);
+    s.scene->getDataLayer()->totalView();
+    for (auto _ : state) s.frame();
+    s.report(state);
 }
 
 BENCHMARK(BM_RunFrameLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFrameTwoBarsDrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -102,8 +102,9 @@ void Director::exit(Scene* scene) {
     if (scene && scene->isRunning()) scene->onExit();
 }
 
-void Director::announce() {
-    if (Trace::get().enabled()) Trace::get().emit("scene", {{"scene", sceneName(getRunningScene())}});
+void Director::announce(const char* how) {
+    if (Trace::get().enabled())
+        Trace::get().emit("scene", {{"scene", sceneName(getRunningScene())}, {"how", how}});
 }
 
 void Director::runWithScene(Scene* scene) {
@@ -114,7 +115,7 @@ void Director::runWithScene(Scene* scene) {
     }
     stack_.emplace_back(scene);
     enter(scene);
-    announce();
+    announce("run");
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -131,7 +132,7 @@ void Director::replaceScene(Scene* scene) {
     old->cleanup();
     stack_.back() = scene;
     enter(scene);
-    announce();
+    announce("replace");
 }
 
 void Director::replaceSceneWithFade(Scene* scene, float duration, Color3B color) {
@@ -153,7 +154,7 @@ void Director::replaceSceneWithFade(Scene* scene, float duration, Color3B color)
     stack_.back() = scene;
     enter(scene);
     events_.setEnabled(false);
-    announce();
+    announce("replace");
 }
 
 void Director::finishFade() {
@@ -178,7 +179,7 @@ void Director::pushScene(Scene* scene) {
     exit(stack_.back().get());  // suspended: no updates, timers, actions or input until popped
     stack_.emplace_back(scene);
     enter(scene);
-    announce();
+    announce("push");
 }
 
 void Director::popScene() {
@@ -190,7 +191,7 @@ void Director::popScene() {
     exit(top.get());
     top->cleanup();
     enter(stack_.back().get());
-    announce();
+    announce("pop");
 }
 
 // ---- frame loop

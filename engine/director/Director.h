@@ -87,7 +87,8 @@ private:
     void exit(Scene* scene);
     void drawStats();
     void finishFade();
-    void announce();
+    // The "scene" trace event: the new running scene and how it came (run, replace, push, pop).
+    void announce(const char* how);
 
     Scheduler scheduler_;
     ActionManager actions_;

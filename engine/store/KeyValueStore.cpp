@@ -77,10 +77,15 @@ void syncFolder(const std::string& file) {
 }
 
 // Moves `from` to `to` unless `to` exists. Falls back to a plain rename on file systems that cannot
-// refuse to replace.
+// refuse to replace, and where the C library has no such rename (the web build's, whose one process
+// owns its file system).
 bool renameNew(const std::string& from, const std::string& to, std::string* why) {
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     int err = errno;
+#else
+    int err = ENOSYS;
+#endif
     if (err == EINVAL || err == ENOSYS) {
         std::error_code ec;
         if (fs::exists(fs::symlink_status(to, ec)))

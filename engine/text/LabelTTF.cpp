@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -33,9 +35,22 @@ public:
     ~FontLibrary() {
         for (auto& [key, font] : fonts_) TTF_CloseFont(font);
         if (ttfStarted_) TTF_Quit();
+#ifndef __EMSCRIPTEN__
         if (fcStarted_) FcFini();
+#endif
     }
 
+#ifdef __EMSCRIPTEN__
+    // A browser has no font configuration: the web build ships the file each font name the game
+    // uses resolves to on the build machine, as the asset "fonts/system/NAME.ttf".
+    std::string match(const std::string& name) {
+        if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
+        std::optional<std::filesystem::path> asset;
+        if (name.find('/') == std::string::npos)
+            asset = FileSystem::get().resolve("fonts/system/" + name + ".ttf");
+        return resolved_[name] = asset ? asset->string() : std::string();
+    }
+#else
     std::string match(const std::string& name) {
         if (auto it = resolved_.find(name); it != resolved_.end()) return it->second;
         std::string file;
@@ -57,6 +72,7 @@ public:
         resolved_[name] = file;
         return file;
     }
+#endif
 
     TTF_Font* open(const std::string& file, int size, std::string& error) {
         if (!TTF_WasInit()) {
@@ -80,7 +96,10 @@ public:
 private:
     std::unordered_map<std::string, std::string> resolved_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
-    bool ttfStarted_ = false, fcStarted_ = false;
+    bool ttfStarted_ = false;
+#ifndef __EMSCRIPTEN__
+    bool fcStarted_ = false;
+#endif
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A label in a system font picked by name ("Arial"), which fontconfig resolves to an installed file
-// (Liberation Sans on Debian); SDL_ttf renders the text into a texture of white glyphs that the
+// (Liberation Sans on Debian; the web build ships that file as the asset fonts/system/NAME.ttf); SDL_ttf renders the text into a texture of white glyphs that the
 // node colour tints. The text is rendered again whenever it changes. Works without a renderer:
 // the glyphs are rendered on the CPU.
 #pragma once

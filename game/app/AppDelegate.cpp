@@ -10,8 +10,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setFrameSize({540, 960});
     director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60.0);
-    // The night sky behind the course until the scrolling backdrop covers it.
-    director.setClearColor({30, 26, 54, 255});
     eng::Scene* first = first_ == FirstScene::Menu ? static_cast<eng::Scene*>(MenuScene::createScene())
                                                    : static_cast<eng::Scene*>(GameScene::createScene());
     if (!first) return false;

@@ -62,14 +62,17 @@ struct FixedImage {
 inline constexpr const char* kObstacleImages[] = {"zhudang/zd01.png", "zhudang/zd23.png", "zhudang/zd45.png"};
 // The bamboo wall, drawn flush with each edge once per screen height.
 inline constexpr const char* kBambooWall = "bg/m1.png";
+// The backdrop's two planes, tiled three times each.
+inline constexpr const char* kBackdropBack = "bg/m1_bk.png";
+inline constexpr const char* kBackdropFront = "bg/m1_bk2.png";
 
 inline constexpr FixedImage kFixedImages[] = {
     {kObstacleImages[0], 60, 44},
     {kObstacleImages[1], 90, 50},
     {kObstacleImages[2], 70, 90},
     // The backdrop planes, and the wall.
-    {"bg/m1_bk.png", 540, 960},
-    {"bg/m1_bk2.png", 540, 960},
+    {kBackdropBack, 540, 960},
+    {kBackdropFront, 540, 960},
     {kBambooWall, 0, 960},
 };
 
@@ -167,20 +170,30 @@ inline constexpr Tagged kShop[] = {{10005, Need::Layout, kShopTop}, {10007, Need
 inline constexpr const char* kHudLayout = "publish/Ui_8.json";
 inline constexpr const char* kRankingLayout = "publish/Ui_4.json";
 inline constexpr const char* kMenuScene = "publish/fmScene.json";
+inline constexpr const char* kResultsLayout = "publish/Ui_3.json";
+inline constexpr const char* kPauseLayout = "publish/Ui_9.json";
+inline constexpr const char* kFailureLayout = "publish/Ui_10.json";
+inline constexpr const char* kHelpLayout = "publish/Ui_11.json";
+inline constexpr const char* kBackKeyLayout = "publish/Ui_12.json";
+inline constexpr const char* kGameSceneFile = "publish/gameScene.json";
 
 // Tags are direct children of the layout's root.
 inline constexpr TaggedFile kLayouts[] = {
-    {"publish/Ui_2.json", detail::kSettings}, {"publish/Ui_3.json", detail::kResults},
-    {kRankingLayout, detail::kRanking},       {kHudLayout, detail::kHud},
-    {"publish/Ui_9.json", detail::kPause},    {"publish/Ui_10.json", detail::kFailure},
-    {"publish/Ui_11.json", detail::kHelp},    {"publish/Ui_12.json", detail::kBackKey},
+    {"publish/Ui_2.json", detail::kSettings},
+    {kResultsLayout, detail::kResults},
+    {kRankingLayout, detail::kRanking},
+    {kHudLayout, detail::kHud},
+    {kPauseLayout, detail::kPause},
+    {kFailureLayout, detail::kFailure},
+    {kHelpLayout, detail::kHelp},
+    {kBackKeyLayout, detail::kBackKey},
 };
 
 // Tags are direct children of the scene file's root node.
 inline constexpr TaggedFile kSceneFiles[] = {
     {kMenuScene, detail::kMenu},
     {"publish/shopScene.json", detail::kShop},
-    {"publish/gameScene.json", {}},
+    {kGameSceneFile, {}},
 };
 
 // [SECTION] Fonts

@@ -4,6 +4,7 @@
 #include "engine/input/Event.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/course/GlobalsData.h"
+#include "game/hud/LayerBg.h"
 #include "game/hud/LayerData.h"
 #include "game/menu/MenuScene.h"
 #include "game/run/GameRun.h"
@@ -17,7 +18,8 @@ GameScene* GameScene::createScene() {
 
 bool GameScene::init() {
     if (!SceneBase::init()) return false;
-    // The scrolling backdrop (z −1) joins here with the in-run interface.
+    bgLayer_ = LayerBg::create(this);
+    if (bgLayer_) addChild(bgLayer_, -1);
     gameLayer_ = GameRun::create(this);
     if (gameLayer_) addChild(gameLayer_, 0);
     dataLayer_ = LayerData::create(this);
@@ -27,6 +29,7 @@ bool GameScene::init() {
 }
 
 void GameScene::refreshData() {
+    if (bgLayer_) bgLayer_->refreshData();
     if (gameLayer_) gameLayer_->refreshData();
     if (dataLayer_) dataLayer_->refreshData();
 }

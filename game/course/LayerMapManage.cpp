@@ -10,7 +10,7 @@
 #include "game/course/FoundObj.h"
 #include "game/course/GlobalsData.h"
 #include "game/objects/ObjHero.h"
-#include "game/run/GameRun.h"
+#include "game/objects/ObjIds.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void LayerMapManage::judgeDiffLev(float eye) {
 }
 
 void LayerMapManage::announceLevel(int level) {
-    if (auto* run = dynamic_cast<GameRun*>(getParent())) run->showLevel(level);
+    if (onLevel_) onLevel_(level);
 }
 
 void LayerMapManage::LoadObj(int band) {
@@ -134,7 +134,7 @@ void LayerMapManage::LoadObj(int band) {
         const eng::Size& size = obj->getContentSize();
         // The anchor is the centre: this puts the bottom-left corner on the record's point.
         obj->setPosition(r->getPX() + size.width / 2, r->getPY() + size.height / 2);
-        addChild(obj, 0, r->getType() == OBJ_FRUIT ? kFruitTag : kBarrierTag);
+        addChild(obj, 0, r->getType() == OBJ_FRUIT ? NodeTag::kFruit : NodeTag::kBarrier);
         list.pushBack(obj);
     }
     waiting.eraseIf(inBand);
@@ -179,7 +179,7 @@ void LayerMapManage::changeBanboo(int segment) {
 
 void LayerMapManage::update(float /*dt*/) {
     Node* parent = getParent();
-    auto* hero = parent ? dynamic_cast<ObjHero*>(parent->getChildByTag(kHeroTag)) : nullptr;
+    auto* hero = parent ? dynamic_cast<ObjHero*>(parent->getChildByTag(NodeTag::kHero)) : nullptr;
     if (!hero) return;
     const float eye = hero->getEyeY();
 

@@ -1,7 +1,7 @@
 // The course of one run: stacks randomly chosen chunks above each other ahead of the hero (the kind
 // by the difficulty stage), creates the chunks' pickups and obstacles in bands of 480 points as each
 // band comes into view, removes them once they are three bands below, tiles the bamboo walls, and
-// raises the stage, asking the run controller to announce each new level.
+// raises the stage, calling what its owner handed it (setOnLevel) to announce each new level.
 //
 // The run controller adds it at its layer's origin, so its coordinates are course coordinates (y up
 // from the start of the course), and the hero (tag 1000) is its sibling: the hero's eye height, read
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "engine/base/RefVector.h"
@@ -31,12 +32,10 @@ public:
     static constexpr float kBandHeight = 480;
     static constexpr float kScreenHeight = 960;
     static constexpr float kCourseStart = 1920;  // the first chunk is stacked here
-    static constexpr int kHeroTag = 1000;
-    static constexpr int kFruitTag = 2000;
-    static constexpr int kBarrierTag = 2001;
-
     static LayerMapManage* create();
     bool init() override;
+    // Called with the number of each new level as the stage rises (the run shows its banner).
+    void setOnLevel(std::function<void(int)> onLevel) { onLevel_ = std::move(onLevel); }
 
     void initData();
     void initView();
@@ -89,4 +88,5 @@ private:
     int nextBand = 0;
     int bambooSegment = 0;
     int levelCounter = 0;
+    std::function<void(int)> onLevel_;
 };

@@ -1,26 +1,118 @@
-// The in-run display layer over the run controller (z 1). For now it carries what the run needs
-// from it: it starts the run 0.3 s after the scene is built, and when the run is lost it starts a
-// new run 1 s later. The HUD's widgets, time bars and panels build on this.
+// The HUD of the game scene (z 1): the run's distance (label 458) and coins (456) rewritten every
+// frame unless the run is held, the stocks of the two skill items (465, 466), the buttons of
+// "publish/Ui_8.json" (461 in-run shop, 462 pause, 463 fire skill, 464 shield skill), the prop time
+// bars, and every panel over a run: the first-run help (tag 5682), the failure panel (7443), the
+// results screen, and the pause and back-key panels, which suspend the scene under a snapshot of
+// it. It also holds the shop and the ranking board as hidden children.
+//
+// Touches: a button's touch is the button's (it swallows it, so the hero does not also jump); the
+// HUD's own listener claims every other touch without swallowing it, so the run controller still
+// hears it. The help, failure and results panels, the shop and the ranking board are modal: they
+// take every touch that reaches them, so nothing under them acts.
+//
+// Scene switches (to the menu, to a new run) are scheduled once, on the next frame; after one is
+// scheduled no panel opens and no second switch is scheduled.
+//
+// Trace: "panel" {name, show} for help, pause, backkey, failure, results, shop and rank.
 #pragma once
 
+#include <functional>
+
+#include "engine/base/RefVector.h"
 #include "game/app/SceneBase.h"
+#include "game/hud/ObjPropTimeBar.h"
+
+namespace eng {
+class Scene;
+namespace ui {
+class Widget;
+}
+}  // namespace eng
 
 class GameScene;
+class GameRun;
+class LayerRank;
+class LayerShop;
 
 class LayerData : public LayerBase {
 public:
+    static constexpr int kFailureTag = 7443;
+    static constexpr int kHelpTag = 5682;
+    // Label and button tags of the HUD layout.
+    struct Tag {
+        static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463,
+                             kShield = 464, kStock0 = 465, kStock1 = 466;
+    };
+    static constexpr float kHelpDelay = 0.3f;
+    static constexpr int kSubLayerZ = 10;
+
     static LayerData* create(GameScene* scene);
     bool init() override;
+    void initData() {}
+    void initView();
+    void refreshData() override;
+    void update(float dt) override;
+    void registerTouch();
 
-    // Opens the failure panel once per run; later calls are ignored.
-    void failView();
-    // The back-key panel.
-    void bleakMenuView();
-    // A prop started: its time bar slides in (none yet).
+    // The run's distance and coins (the results screen banks them).
+    int getCurLength() const;
+    int getCurMoney() const;
+    void setRankShowHide(bool show);
+    LayerShop* getShopLayer() const { return shop_; }
+    LayerRank* getRankLayer() const { return rank_; }
+    eng::ui::Widget* getLayoutRoot() const { return root_; }
+    GameScene* getGameScene() const { return scene_; }
+
+    // ---- time bars
+    // A bar for the prop, unless one that still counts is on screen (it refills by itself).
     void createTimeBar(int propId);
-    void refreshData() override {}
+    // Each frame: every counting bar shows its prop's time.
+    void updateBar();
+    // Every listed bar moves to the slot of its index.
+    void neatenAllBar();
+    // A bar that has slid out: unlisted, the others re-slot, the bar leaves the HUD.
+    void clearBar(ObjPropTimeBar* bar);
+    const eng::RefVector<ObjPropTimeBar>& getBars() const { return bars_; }
+
+    // ---- panels
+    // A scene showing the game scene as last drawn, dimmed (black at alpha 100), without a panel.
+    eng::Scene* getTwoScene();
+    // The pause panel (button 462) and the back-key panel (any key release): each pushes a
+    // snapshot scene; continue pops it, menu pops it and leaves to the menu, banking nothing.
+    void stopView();
+    void bleakMenuView();
+    // The failure panel, once per run.
+    void failView();
+    // The results screen, which banks the run.
+    void totalView();
+    // 0.3 s after the HUD is built: the help panel on the very first run, else the run starts.
+    void showHelp(float);
+
+    // Schedules a scene switch of the game scene once, on the next frame.
+    void leaveTo(void (GameScene::*to)(float));
+    bool isLeaving() const { return leaving_; }
+    // True from the push of a snapshot scene until its pop.
+    bool isSuspended() const { return suspended_; }
 
 private:
-    GameScene* scene_ = nullptr;  // owner, not owned
+    GameRun* run() const;
+    eng::ui::Widget* loadPanel(const char* layout) const;
+    void onHudButton(int tag);
+    void openSuspending(const char* layout, int z, int continueTag, int menuTag, const char* name);
+    void resume(const char* name);
+    void tracePanel(const char* name, bool show);
+    static void blockTouchesUnder(eng::Node* layer, std::function<bool()> open = nullptr);
+
+    eng::ui::Widget* root_ = nullptr;  // child, z 0
+    GameScene* scene_ = nullptr;       // owner, not owned
+    eng::RefVector<ObjPropTimeBar> bars_;
+    LayerShop* shop_ = nullptr;  // child, z 10
+    LayerRank* rank_ = nullptr;  // child, z 10
+    eng::RefPtr<eng::Scene> snapshot_;
+    LayerBase* total_ = nullptr;  // child, z 8, once the run is over
+    bool leaving_ = false;
+    bool suspended_ = false;
     bool failShown_ = false;
+    bool failClosed_ = false;
+    bool helpClosed_ = false;
 };

@@ -7,7 +7,7 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
-#include "game/run/GameRun.h"
+#include "game/objects/ObjIds.h"
 #include "game/toolkit/Audio.h"
 
 namespace {
@@ -62,7 +62,7 @@ bool ObjHero::init() {
         addChild(animation);
     }
     setScale(0.5f);
-    setState(0);
+    setState(HeroState::kLeft);
     setPhysics();
     return true;
 }
@@ -71,22 +71,22 @@ bool ObjHero::init() {
 
 void ObjHero::setState(int id) {
     switch (id) {
-        case 0:
+        case HeroState::kLeft:
             doTypeLeft();
             break;
-        case 1:
+        case HeroState::kRight:
             doTypeRight();
             break;
-        case 2:
+        case HeroState::kToRight:
             doTypeLeftToRight();
             break;
-        case 3:
+        case HeroState::kToLeft:
             doTypeRightToLeft();
             break;
-        case 4:
+        case HeroState::kDie:
             doTypeDie();
             break;
-        case 5:
+        case HeroState::kCircleRound:
             doTypeCircleRound();
             break;
         default:
@@ -120,7 +120,8 @@ void ObjHero::doTypeLeftToRight() {
     speed = 0;
     playMovement(kMoveJump, -1);
     stopAllActions();
-    moveThen(kJumpTime, {RIGHTR_VEC2.x, getPositionY() + rise(curSpeed)}, [](ObjHero* h) { h->setState(1); });
+    moveThen(kJumpTime, {RIGHTR_VEC2.x, getPositionY() + rise(curSpeed)},
+             [](ObjHero* h) { h->setState(HeroState::kRight); });
 }
 
 void ObjHero::doTypeRightToLeft() {
@@ -129,7 +130,8 @@ void ObjHero::doTypeRightToLeft() {
     speed = 0;
     playMovement(kMoveJump, 1);
     stopAllActions();
-    moveThen(kJumpTime, {LEFT_VEC2.x, getPositionY() + rise(curSpeed)}, [](ObjHero* h) { h->setState(0); });
+    moveThen(kJumpTime, {LEFT_VEC2.x, getPositionY() + rise(curSpeed)},
+             [](ObjHero* h) { h->setState(HeroState::kLeft); });
 }
 
 void ObjHero::doTypeDie() {
@@ -150,7 +152,7 @@ void ObjHero::doTypeCircleRound() {
     playMovement(kMoveCircle, 1);
     stopAllActions();
     // `state` still holds the old state here.
-    if (state == 2 || circleDir == 0) {
+    if (state == HeroState::kToRight || circleDir == 0) {
         moveCircleRound2();
     } else {
         moveCircleRound();
@@ -172,9 +174,9 @@ void ObjHero::moveCircleRound2() {
 void ObjHero::setCircleRoundEnded() {
     stopAllActions();
     if (getPositionX() > eng::Director::get().getVisibleSize().width / 2) {
-        setState(2);
+        setState(HeroState::kToRight);
     } else {
-        setState(3);
+        setState(HeroState::kToLeft);
     }
     setShape(kRadius);
     setWuDi();
@@ -201,7 +203,7 @@ void ObjHero::traceState() const {
 
 void ObjHero::setCurSpeed(float v) {
     curSpeed = v;
-    if (state != 2 && state != 3) speed = v;
+    if (state != HeroState::kToRight && state != HeroState::kToLeft) speed = v;
 }
 
 float ObjHero::getEyeY() const {
@@ -216,17 +218,13 @@ void ObjHero::update(float dt) {
 bool ObjHero::onTouchBegan(eng::Touch*, eng::Event*) {
     if (limitCount > 1) return true;
     switch (state) {
-        case 0:
-            setState(2);
+        case HeroState::kLeft:
+        case HeroState::kToLeft:
+            setState(HeroState::kToRight);
             break;
-        case 1:
-            setState(3);
-            break;
-        case 2:
-            setState(3);
-            break;
-        case 3:
-            setState(2);
+        case HeroState::kRight:
+        case HeroState::kToRight:
+            setState(HeroState::kToLeft);
             break;
         default:
             break;
@@ -336,6 +334,6 @@ void ObjHero::setBlinks(float t) {
 // ---- death end
 
 void ObjHero::onMovementEvent(eng::Armature*, eng::MovementEventType type, const std::string&) {
-    if (type != eng::MovementEventType::Complete || state != 4) return;
-    if (auto* run = dynamic_cast<GameRun*>(getParent())) run->showFailView();
+    if (type != eng::MovementEventType::Complete || state != HeroState::kDie) return;
+    if (onDied_) onDied_();
 }

@@ -4,10 +4,12 @@
 // circle-round state and falls when it dies. It carries a circle physics body that only reports
 // contacts, two skill overlays (bones of its armature) and a blinking invincibility period.
 //
-// States (setState): 0 left wall, 1 right wall, 2 jumping to the right, 3 jumping to the left,
-// 4 dead, 5 circle-round. Each setState emits a "hero" trace event.
+// States (setState, named in ObjIds.h): 0 left wall, 1 right wall, 2 jumping to the right, 3
+// jumping to the left, 4 dead, 5 circle-round. Each setState emits a "hero" trace event. When the
+// death movement ends it calls what its owner handed it (setOnDied).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/armature/ArmatureAnimation.h"
@@ -93,6 +95,8 @@ public:
     void setBlinks(float t);
 
     eng::Armature* getArmature() const { return animation; }
+    // Called when the death movement has played out (the run controller opens the failure panel).
+    void setOnDied(std::function<void()> onDied) { onDied_ = std::move(onDied); }
 
     ObjHero() = default;
 
@@ -115,4 +119,5 @@ private:
     float curSpeed = 8;
     bool isSkill0Show = false;
     bool isSkill1Show = false;
+    std::function<void()> onDied_;
 };

@@ -20,17 +20,11 @@
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 
 namespace {
-
-constexpr int kHeroTag = 1000;
-constexpr int kFruitTag = 2000;
-constexpr int kBarrierTag = 2001;
-
-// Hero states.
-constexpr int kLeft = 0, kRight = 1, kDie = 4, kCircleRound = 5;
 
 // The effect index of each full-screen effect of the "tx" export.
 constexpr int kDoubleTx = 0, kFrozenTx = 1, kNewScoreTx = 2, kStartTx = 3;
@@ -71,11 +65,15 @@ void GameRun::initData() {
 
 void GameRun::initView() {
     course_ = LayerMapManage::create();
-    if (course_) addChild(course_, 0);
+    if (course_) {
+        course_->setOnLevel([this](int level) { showLevel(level); });
+        addChild(course_, 0);
+    }
     hero_ = ObjHero::create();
     if (hero_) {
+        hero_->setOnDied([this] { showFailView(); });
         hero_->setPosition(50, 400);
-        addChild(hero_, 2, kHeroTag);
+        addChild(hero_, 2, NodeTag::kHero);
     }
 }
 
@@ -84,10 +82,10 @@ void GameRun::contact() {
         eng::Node* a = c.nodeA;
         eng::Node* b = c.nodeB;
         if (!a || !b) return false;
-        if (b->getTag() == kHeroTag) std::swap(a, b);
-        if (a->getTag() == kHeroTag && b->getTag() == kFruitTag) {
+        if (b->getTag() == NodeTag::kHero) std::swap(a, b);
+        if (a->getTag() == NodeTag::kHero && b->getTag() == NodeTag::kFruit) {
             collision(b);
-        } else if (a->getTag() == kHeroTag && b->getTag() == kBarrierTag) {
+        } else if (a->getTag() == NodeTag::kHero && b->getTag() == NodeTag::kBarrier) {
             BarrierCollision(b);
         }
         return true;
@@ -111,7 +109,7 @@ void GameRun::startGame() {
 }
 
 void GameRun::update(float dt) {
-    if (!isPause && started_ && hero_ && hero_->getState() != kDie) {
+    if (!isPause && started_ && hero_ && hero_->getState() != HeroState::kDie) {
         hero_->update(dt);
         float eye = hero_->getEyeY();
         setPositionY(-eye);
@@ -135,39 +133,39 @@ void GameRun::collision(eng::Node* node) {
     if (!fruit || !hero_) return;
     int state = hero_->getState();
     int classId = fruit->getClassId();
-    if (state == kDie || state == kLeft || state == kRight) {
-        traceContact(kFruitTag, classId, "ignored");
+    if (state == HeroState::kDie || state == HeroState::kLeft || state == HeroState::kRight) {
+        traceContact(NodeTag::kFruit, classId, "ignored");
         return;
     }
-    fruit->setState(1);
+    fruit->setState(CourseObjState::kDestroyed);
     switch (classId) {
         case 0:
             if (judgePropSkillTime(3)) {
-                traceContact(kFruitTag, classId, "harmless");
+                traceContact(NodeTag::kFruit, classId, "harmless");
             } else if (judgePropSkillTime(5)) {
                 setPropTimeZero(5);
                 traceProp(5, "cleared");
                 hero_->setIsSkill1Show(false);
-                traceContact(kFruitTag, classId, "shield");
+                traceContact(NodeTag::kFruit, classId, "shield");
             } else if (judgePropSkillTime(4)) {
                 addMoney(10);
-                traceContact(kFruitTag, classId, "fire");
+                traceContact(NodeTag::kFruit, classId, "fire");
             } else if (hero_->getIsWuDi()) {
-                traceContact(kFruitTag, classId, "invincible");
+                traceContact(NodeTag::kFruit, classId, "invincible");
             } else {
-                traceContact(kFruitTag, classId, "death");
-                hero_->setState(kDie);
+                traceContact(NodeTag::kFruit, classId, "death");
+                hero_->setState(HeroState::kDie);
                 showFailView();
             }
             break;
         case 1:
-            traceContact(kFruitTag, classId, "prop");
+            traceContact(NodeTag::kFruit, classId, "prop");
             showPropDoubleTx(true);
             setPropTime(1);
             addMoney(10);
             break;
         case 2:
-            traceContact(kFruitTag, classId, "prop");
+            traceContact(NodeTag::kFruit, classId, "prop");
             Audio::getInstance()->playEffect(7);
             showPropFrozenTx(true);
             hero_->setCurSpeed(4);
@@ -175,15 +173,15 @@ void GameRun::collision(eng::Node* node) {
             addMoney(10);
             break;
         case 3:
-            traceContact(kFruitTag, classId, "prop");
+            traceContact(NodeTag::kFruit, classId, "prop");
             Audio::getInstance()->playEffect(2);
-            hero_->setState(kCircleRound);
+            hero_->setState(HeroState::kCircleRound);
             hero_->setCurSpeed(16);
             setPropTime(3);
             addMoney(10);
             break;
         default:
-            traceContact(kFruitTag, classId, "coins");
+            traceContact(NodeTag::kFruit, classId, "coins");
             addMoney(2);
             break;
     }
@@ -193,25 +191,25 @@ void GameRun::BarrierCollision(eng::Node* node) {
     auto* barrier = dynamic_cast<ObjBarrier*>(node);
     if (!barrier || !hero_) return;
     int classId = barrier->getClassId();
-    if (hero_->getState() == kDie) {
-        traceContact(kBarrierTag, classId, "ignored");
+    if (hero_->getState() == HeroState::kDie) {
+        traceContact(NodeTag::kBarrier, classId, "ignored");
         return;
     }
     if (judgePropSkillTime(3)) {
-        traceContact(kBarrierTag, classId, "smashed");
-        barrier->setState(1);
+        traceContact(NodeTag::kBarrier, classId, "smashed");
+        barrier->setState(CourseObjState::kDestroyed);
     } else if (judgePropSkillTime(5)) {
-        traceContact(kBarrierTag, classId, "shield");
+        traceContact(NodeTag::kBarrier, classId, "shield");
         setPropTimeZero(5);
         traceProp(5, "cleared");
         hero_->setIsSkill1Show(false);
-        barrier->setState(1);
+        barrier->setState(CourseObjState::kDestroyed);
     } else if (hero_->getIsWuDi()) {
-        traceContact(kBarrierTag, classId, "invincible");
-        barrier->setState(1);
+        traceContact(NodeTag::kBarrier, classId, "invincible");
+        barrier->setState(CourseObjState::kDestroyed);
     } else {
-        traceContact(kBarrierTag, classId, "death");
-        hero_->setState(kDie);
+        traceContact(NodeTag::kBarrier, classId, "death");
+        hero_->setState(HeroState::kDie);
         showFailView();
     }
 }
@@ -346,36 +344,34 @@ eng::Armature* GameRun::effect(eng::Armature*& slot, int index) {
     return slot;
 }
 
-void GameRun::showPropDoubleTx(bool show) {
-    eng::Armature* tx = effect(doubleTx_, kDoubleTx);
-    traceEffect("double", show);
-    if (!tx) return;
-    tx->setVisible(show);
-    if (show) tx->getAnimation()->playWithIndex(kDoubleTx);
-}
-
-void GameRun::showPropFrozenTx(bool show) {
-    eng::Armature* tx = effect(frozenTx_, kFrozenTx);
-    traceEffect("frozen", show);
-    if (!tx) return;
-    tx->setVisible(show);
-    if (show) tx->getAnimation()->playWithIndex(kFrozenTx);
-}
-
-void GameRun::showPropNewScoreTx(bool show) {
-    eng::Armature* tx = effect(newScoreTx_, kNewScoreTx);
-    traceEffect("newrecord", show);
+void GameRun::showTx(eng::Armature*& slot, int index, const char* name, bool show, bool hidesAtEnd) {
+    eng::Armature* tx = effect(slot, index);
+    traceEffect(name, show);
     if (!tx) return;
     tx->setVisible(show);
     if (!show) return;
-    tx->getAnimation()->playWithIndex(kNewScoreTx);
-    tx->getAnimation()->setMovementEventCallFunc(
-        [this](eng::Armature* armature, eng::ArmatureAnimation::MovementEventType type, const std::string&) {
-            using Type = eng::ArmatureAnimation::MovementEventType;
-            if (type != Type::Complete && type != Type::LoopComplete) return;
-            armature->setVisible(false);
-            traceEffect("newrecord", false);
-        });
+    tx->getAnimation()->playWithIndex(index);
+    if (!hidesAtEnd) return;
+    tx->getAnimation()->setMovementEventCallFunc([this, name](eng::Armature* armature,
+                                                              eng::ArmatureAnimation::MovementEventType type,
+                                                              const std::string&) {
+        using Type = eng::ArmatureAnimation::MovementEventType;
+        if (type != Type::Complete && type != Type::LoopComplete) return;
+        armature->setVisible(false);
+        traceEffect(name, false);
+    });
+}
+
+void GameRun::showPropDoubleTx(bool show) {
+    showTx(doubleTx_, kDoubleTx, "double", show, false);
+}
+
+void GameRun::showPropFrozenTx(bool show) {
+    showTx(frozenTx_, kFrozenTx, "frozen", show, false);
+}
+
+void GameRun::showPropNewScoreTx(bool show) {
+    showTx(newScoreTx_, kNewScoreTx, "newrecord", show, true);
 }
 
 void GameRun::showGameStartTx(float) {

@@ -82,6 +82,9 @@ public:
 private:
     // A full-screen effect of the "tx" export: created on first use, kept for the run.
     eng::Armature* effect(eng::Armature*& slot, int index);
+    // Shows (restarting its animation) or hides one effect; with hidesAtEnd it hides itself when
+    // its animation completes.
+    void showTx(eng::Armature*& slot, int index, const char* name, bool show, bool hidesAtEnd);
     void traceFrame() const;
     void traceProp(int id, const char* action) const;
     void traceEffect(const char* name, bool show) const;

@@ -2,10 +2,7 @@
 #include "engine/director/Director.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
-#include "game/app/GameScene.h"
 #include "game/app/HostBridge.h"
-#include "game/objects/ObjHero.h"
-#include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
 #include "platform/common/Host.h"
 #include "platform/common/TestCard.h"
@@ -21,17 +18,6 @@ std::unique_ptr<eng::Application> createApplication(const Options& options) {
     if (options.mute) HostBridge::setSoundOn(false);
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);
-}
-
-void castSkill(int which) {
-    auto* scene = dynamic_cast<GameScene*>(eng::Director::get().getRunningScene());
-    GameRun* run = scene ? scene->getGameLayer() : nullptr;
-    constexpr int kDead = 4;
-    if (!run || !run->isStarted() || !run->getHero() || run->getHero()->getState() == kDead) return;
-    if (which == 0)
-        run->castSkill0();
-    else
-        run->castSkill1();
 }
 
 }  // namespace host

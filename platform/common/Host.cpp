@@ -2,13 +2,11 @@
 
 #include <SDL_image.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
@@ -122,9 +120,6 @@ void deliver(const ScriptEvent& e) {
         case ScriptEvent::Kind::Foreground:
             HostBridge::enterForeground();
             break;
-        case ScriptEvent::Kind::Skill:
-            castSkill(e.skill);
-            break;
     }
 }
 
@@ -175,7 +170,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     // with none due, the last one again); headless runs one frame a pass, back to back.
     std::optional<FramePacer> pacer;
     if (backend.realTime())
-        pacer.emplace(FramePacer::steadyNow, director.getAnimationInterval(), backend.vsync());
+        pacer.emplace([&backend] { return backend.now(); }, director.getAnimationInterval(), backend.vsync());
     bool away = director.isAnimationStopped();
     std::size_t next = 0;
     const float dt = static_cast<float>(director.getAnimationInterval());
@@ -183,10 +178,24 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     bool stop = false;
     auto more = [&] { return code == 0 && !stop && (!options.frames || frame < *options.frames); };
     while (more()) {
+        // A minimised or hidden window shows nothing: no frame runs and nothing is drawn; the loop
+        // sleeps in the event queue until the window's next event, and when the window is shown
+        // again the frames start afresh (the time away is not made up).
+        if (pacer && backend.hidden()) {
+            backend.waitForEvents();
+            eng::Trace::get().setFrame(frame);
+            if (!backend.pollEvents(*app)) break;
+            if (!backend.hidden()) {
+                pacer->restart();
+                away = director.isAnimationStopped();
+            }
+            continue;
+        }
         const int due = pacer ? pacer->framesDue() : 1;
         // Input goes to the first frame that runs after it arrived.
         eng::Trace::get().setFrame(frame);
         if (!backend.pollEvents(*app) || own.exitAsked()) break;
+        if (pacer && backend.hidden()) continue;  // minimised just now: not even this pass runs
         if (due == 0) director.drawScene();
         for (int i = 0; i < due && more() && !own.exitAsked(); ++i, ++frame) {
             eng::Trace::get().setFrame(frame);
@@ -212,8 +221,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         const bool stopped = director.isAnimationStopped();
         if (away && !stopped) pacer->restart();
         away = stopped;
-        if (FramePacer::Nanos sleep = pacer->sleepTime(); sleep > 0)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+        if (FramePacer::Nanos sleep = pacer->sleepTime(); sleep > 0) backend.sleepFor(sleep);
     }
 
     eng::Director::reset();

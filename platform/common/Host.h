@@ -4,13 +4,16 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/base/Geometry.h"
 #include "engine/director/Application.h"
 #include "game/app/HostBridge.h"
+#include "platform/common/FramePacer.h"
 #include "platform/common/Options.h"
 
 namespace host {
@@ -34,6 +37,16 @@ public:
     virtual bool vsync() const { return false; }
     // A host nobody watches draws only the frames it captures.
     virtual bool drawsOnlyCapturedFrames() const { return false; }
+    // The window is minimised or hidden: a real-time host runs no frame and draws nothing until it
+    // is shown again, blocking in waitForEvents meanwhile.
+    virtual bool hidden() const { return false; }
+    // Blocks until window input is waiting (left for pollEvents), costing no processor time.
+    virtual void waitForEvents() {}
+    // The monotonic clock a real-time host paces itself by, and its sleep.
+    virtual FramePacer::Nanos now() { return FramePacer::steadyNow(); }
+    virtual void sleepFor(FramePacer::Nanos nanos) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
+    }
 };
 
 // The game's application object, or the engine test card (--start card).
@@ -63,9 +76,6 @@ std::unique_ptr<Backend> createDesktopBackend();
 namespace host {
 // --dump-chunk: prints the records of one chunk file as JSON; 0 on success, 1 with a message.
 int dumpChunk(const std::string& path);
-// The script's "skill" event: casts skill 0 (fire) or 1 (shield) in the running game scene's run,
-// as the HUD's skill buttons do; nothing when no run is on.
-void castSkill(int which);
 // --preview ASSET --out PNG: draws one layout, scene file, chunk, image or armature movement
 // (ARMATURE#N, at the movement's middle frame) alone into a PNG; 0 on success, 1 with a message.
 int previewAsset(const std::string& asset, const std::string& out);

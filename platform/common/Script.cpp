@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/base/Chars.h"
+
 namespace host {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = eng::fromChars(s.data(), end, out);
     return ec == std::errc() && p == end && !s.empty();
 }
 
@@ -56,11 +58,6 @@ std::optional<std::vector<ScriptEvent>> parseScript(const std::string& text, con
         } else if (verb == "background" || verb == "foreground") {
             if (w.size() != 2) return fail(verb + " takes no arguments");
             e.kind = verb == "background" ? ScriptEvent::Kind::Background : ScriptEvent::Kind::Foreground;
-        } else if (verb == "skill") {
-            if (w.size() != 3 || (w[2] != "fire" && w[2] != "shield"))
-                return fail("expected 'skill fire' or 'skill shield'");
-            e.kind = ScriptEvent::Kind::Skill;
-            e.skill = w[2] == "fire" ? 0 : 1;
         } else {
             return fail("unknown event '" + verb + "'");
         }

@@ -1,6 +1,5 @@
 // Input scripts for the hosts: one event a line, "FRAME down|move|up|tap X Y", "FRAME key back",
-// "FRAME background", "FRAME foreground", "FRAME skill fire|shield" (casts a skill in a running
-// game, as the HUD's skill buttons will); '#' starts a comment. Coordinates are design points,
+// "FRAME background", "FRAME foreground"; '#' starts a comment. Coordinates are design points,
 // origin bottom-left, y up.
 #pragma once
 
@@ -12,11 +11,10 @@
 namespace host {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Tap, KeyBack, Background, Foreground, Skill };
+    enum class Kind { Down, Move, Up, Tap, KeyBack, Background, Foreground };
     std::int64_t frame = 0;
     Kind kind = Kind::Tap;
     float x = 0, y = 0;
-    int skill = 0;  // Skill: 0 fire, 1 shield
     int line = 0;
 };
 

@@ -1,6 +1,7 @@
 // The desktop host: a resizable window showing the design area letterboxed, vsync, the mouse (and
 // touchscreens, through SDL's mouse emulation) as touches, Escape and the back key as key events,
-// minimising as going to the background.
+// minimising or hiding the window as going to the background (the loop then waits on the event
+// queue).
 #include <algorithm>
 #include <cstdio>
 
@@ -81,7 +82,11 @@ public:
                         d.handleKey(e.type == SDL_KEYDOWN, eng::KeyCode::Back);
                     break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background_) {
+                    // Minimised or hidden (unmapped) is the background; restored or shown the
+                    // foreground. A window manager sends both of a pair: the game hears one.
+                    if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                         e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+                        !background_) {
                         background_ = true;
                         app.applicationDidEnterBackground();
                     } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
@@ -120,6 +125,11 @@ public:
     }
 
     void present() override { SDL_RenderPresent(renderer_); }
+
+    bool hidden() const override { return background_; }
+    // Sleeps in the display connection until the window server sends something (SDL blocks on its
+    // socket: no timer, no polling); the event stays queued for pollEvents.
+    void waitForEvents() override { SDL_WaitEvent(nullptr); }
 
     bool realTime() const override { return true; }
     bool vsync() const override { return vsync_; }

@@ -87,6 +87,17 @@ GameRun* currentRun() {
     return scene ? scene->getGameLayer() : nullptr;
 }
 
+// Casts skill 0 (fire) or 1 (shield) in a running run, as the HUD's skill buttons do.
+void castSkill(int which) {
+    GameRun* run = currentRun();
+    constexpr int kDead = 4;
+    if (!run || !run->isStarted() || !run->getHero() || run->getHero()->getState() == kDead) return;
+    if (which == 0)
+        run->castSkill0();
+    else
+        run->castSkill1();
+}
+
 struct SavedRecord {
     int coins = 0;
     std::array<int, 2> props{};
@@ -235,7 +246,7 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
             foregroundAt = frame + 1 + static_cast<std::int64_t>(rng() % 120);
             ++aways;
         } else if (pick < 83) {
-            host::castSkill(static_cast<int>(rng() % 2));
+            castSkill(static_cast<int>(rng() % 2));
         } else if (pick < 86) {
             // Back to the menu from a run, as the back-key panel's menu button does (it calls
             // this same scene switch).
@@ -393,7 +404,7 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
             director.handleTouch(Phase::Ended, 0, {270, 480});
         }
         // Skills now and then, so that their timers run across pairs.
-        if (rng() % 90 == 0) host::castSkill(static_cast<int>(rng() % 2));
+        if (rng() % 90 == 0) castSkill(static_cast<int>(rng() % 2));
         if (frame >= nextPair) {
             before = runState();
             if (before.empty()) {  // between runs: wait for the next one

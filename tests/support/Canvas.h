@@ -48,6 +48,8 @@ public:
         renderer_->flush();
         SDL_RenderFlush(sdl_);
     }
+    // Writes what is drawn so far to a PNG (for looking at a failing drawing test).
+    bool save(const std::filesystem::path& path) const { return IMG_SavePNG(surface_, path.c_str()) == 0; }
     // The pixel that covers design point (x, y), y up.
     eng::Color4B at(float x, float y) const {
         int px = int(x), py = kH - 1 - int(y);

@@ -118,6 +118,9 @@ class AgainstTheGame(unittest.TestCase):
         save = os.path.join(tmp, "save.db")
         if os.path.exists(save):
             os.remove(save)
+        # A save that has shown the first-run help once, so that the run starts by itself.
+        subprocess.run([GAME, "--headless", "--frames", str(self.START + 1), "--start", "game", "--save", save,
+                        "--mute"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([GAME, "--headless", "--frames", str(frames + self.START + 1), "--start", "game",
                         "--save", save, "--mute", "--assets", os.path.join(tmp, "assets"), "--trace", trace,
                         "--clock", "1000", "--script", script], check=True, stdout=subprocess.DEVNULL,

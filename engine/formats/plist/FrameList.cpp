@@ -6,6 +6,8 @@
 #include <pugixml.hpp>
 #include <unordered_set>
 
+#include "engine/base/Chars.h"
+
 namespace eng {
 
 namespace {
@@ -31,7 +33,7 @@ public:
     bool number(float& out) {
         skipSpace();
         // from_chars takes no '+', nor do the packers write one.
-        auto [end, ec] = std::from_chars(s_.data(), s_.data() + s_.size(), out);
+        auto [end, ec] = fromChars(s_.data(), s_.data() + s_.size(), out);
         if (ec != std::errc() || !std::isfinite(out)) return false;
         s_.remove_prefix(static_cast<std::size_t>(end - s_.data()));
         return true;

@@ -130,9 +130,13 @@ TEST_F(DirectorTest, PushSuspendsAndPopResumesExactlyWhereItStood) {
     EXPECT_NEAR(mover->getPositionX(), 30, 1e-3);
     frames(30);
     EXPECT_NEAR(mover->getPositionX(), 60, 1e-3);
-    std::vector<std::string> names;
-    for (const auto& e : events("scene")) names.push_back(e["scene"]);
+    std::vector<std::string> names, hows;
+    for (const auto& e : events("scene")) {
+        names.push_back(e["scene"]);
+        hows.push_back(e["how"]);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"Scene", "Scene", "Scene"}));
+    EXPECT_EQ(hows, (std::vector<std::string>{"replace", "push", "pop"}));
 }
 
 TEST_F(DirectorTest, StoppedLoopRunsNothing) {

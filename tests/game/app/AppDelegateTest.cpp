@@ -2,6 +2,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
@@ -49,6 +50,7 @@ TEST_F(AppDelegateTest, LaunchConfiguresTheViewAndRunsARun) {
 
 TEST_F(AppDelegateTest, BackgroundHoldsTheRunWhereItIs) {
     auto& director = eng::Director::get();
+    GameData::getInstance()->saveIsFirst(true);  // no help panel: the run starts by itself
     AppDelegate app(AppDelegate::FirstScene::Game);
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     auto* scene = dynamic_cast<GameScene*>(director.getRunningScene());

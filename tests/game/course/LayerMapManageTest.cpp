@@ -12,6 +12,7 @@
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMapManage.h"
 #include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 #include "game/run/GameRun.h"
 #include "tests/support/CourseFixture.h"
 
@@ -55,7 +56,7 @@ protected:
         hero = ObjHero::create();
         ASSERT_NE(hero, nullptr);
         hero->setPosition(50, 400);
-        parent->addChild(hero, 2, LayerMapManage::kHeroTag);
+        parent->addChild(hero, 2, NodeTag::kHero);
     }
     void TearDown() override {
         eng::sys::setVirtualClock(std::nullopt);
@@ -72,8 +73,7 @@ protected:
     std::vector<eng::Node*> objects() const {
         std::vector<eng::Node*> out;
         for (eng::Node* n : course->getChildren())
-            if (n->getTag() == LayerMapManage::kFruitTag || n->getTag() == LayerMapManage::kBarrierTag)
-                out.push_back(n);
+            if (n->getTag() == NodeTag::kFruit || n->getTag() == NodeTag::kBarrier) out.push_back(n);
         return out;
     }
 
@@ -158,9 +158,9 @@ TEST_F(CourseTest, BandOfARecordOnItsEdgeAndPlacement) {
     frameAt(960);  // band 4 (1920..2400): a1's obstacle at 1940 and pickup at 2320, not the one at 2400
     const auto& band4 = course->getLive(4);
     ASSERT_EQ(band4.size(), 2u);
-    EXPECT_EQ(band4[0]->getTag(), LayerMapManage::kBarrierTag);
+    EXPECT_EQ(band4[0]->getTag(), NodeTag::kBarrier);
     EXPECT_EQ(band4[0]->getPosition(), eng::Vec2(200 + kBarrierW / 2.0f, 1940 + kBarrierH / 2.0f));
-    EXPECT_EQ(band4[1]->getTag(), LayerMapManage::kFruitTag);
+    EXPECT_EQ(band4[1]->getTag(), NodeTag::kFruit);
     EXPECT_EQ(band4[1]->getPosition(), eng::Vec2(400, 2320));  // a pickup has no size of its own
     for (eng::Node* n : band4) {
         EXPECT_EQ(n->getParent(), course);

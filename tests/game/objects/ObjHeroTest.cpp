@@ -1,4 +1,5 @@
 #include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
         ObjHero* h = ObjHero::create();
         EXPECT_NE(h, nullptr);
         h->setPosition(50, 400);
-        scene()->addChild(h, 2, 1000);
+        scene()->addChild(h, 2, NodeTag::kHero);
         if (climbing) h->scheduleUpdate();
         return h;
     }
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(HeroTest, StartsOnTheLeftWallWithItsBodyAndALandingSound) {
     ObjHero* h = addHero();
-    EXPECT_EQ(h->getState(), 0);
+    EXPECT_EQ(h->getState(), HeroState::kLeft);
     EXPECT_EQ(h->getPositionX(), 50);
     EXPECT_EQ(h->getSpeed(), 8);
     EXPECT_EQ(h->getCurSpeed(), 8);
@@ -92,10 +93,10 @@ TEST_F(HeroTest, ClimbsBySpeedEachFrameAndScalesTheJumpWithTheBaseSpeed) {
     h->setCurSpeed(4);
     EXPECT_EQ(h->getSpeed(), 0);
     frames(29);
-    EXPECT_EQ(h->getState(), 2);
+    EXPECT_EQ(h->getState(), HeroState::kToRight);
     EXPECT_FLOAT_EQ(h->getPositionY(), 480 + 300 * 29 / 30.0f);  // all of it from the jump
     frames(1);
-    EXPECT_EQ(h->getState(), 1);
+    EXPECT_EQ(h->getState(), HeroState::kRight);
     EXPECT_EQ(h->getPositionX(), 490);
     EXPECT_EQ(h->getSpeed(), 4);
     EXPECT_EQ(h->getLimitCount(), 0);
@@ -103,10 +104,10 @@ TEST_F(HeroTest, ClimbsBySpeedEachFrameAndScalesTheJumpWithTheBaseSpeed) {
 
     const float y = h->getPositionY();
     touch(h);
-    EXPECT_EQ(h->getState(), 3);
+    EXPECT_EQ(h->getState(), HeroState::kToLeft);
     EXPECT_EQ(movement(h), 1);
     frames(30);
-    EXPECT_EQ(h->getState(), 0);
+    EXPECT_EQ(h->getState(), HeroState::kLeft);
     EXPECT_EQ(h->getPositionX(), 50);
     EXPECT_EQ(h->getPositionY(), y + 150 + 4);  // the landing frame climbs once more
 }
@@ -114,7 +115,7 @@ TEST_F(HeroTest, ClimbsBySpeedEachFrameAndScalesTheJumpWithTheBaseSpeed) {
 TEST_F(HeroTest, SecondTouchTurnsTheJumpBackAndAThirdIsIgnored) {
     ObjHero* h = addHero();
     touch(h);
-    EXPECT_EQ(h->getState(), 2);
+    EXPECT_EQ(h->getState(), HeroState::kToRight);
     EXPECT_EQ(h->getLimitCount(), 1);
     EXPECT_EQ(h->getArmature()->getScaleX(), -1);
     frames(12);  // 0.2 s of the 0.5 s jump to (490, 700)
@@ -122,14 +123,14 @@ TEST_F(HeroTest, SecondTouchTurnsTheJumpBackAndAThirdIsIgnored) {
     EXPECT_FLOAT_EQ(h->getPositionY(), 400 + 300 * 0.4f);
 
     touch(h);
-    EXPECT_EQ(h->getState(), 3);
+    EXPECT_EQ(h->getState(), HeroState::kToLeft);
     EXPECT_EQ(h->getLimitCount(), 2);
     touch(h);
-    EXPECT_EQ(h->getState(), 3);
+    EXPECT_EQ(h->getState(), HeroState::kToLeft);
     EXPECT_EQ(h->getLimitCount(), 2);
 
     frames(30);  // back to the left wall, rising another 300 from where it turned
-    EXPECT_EQ(h->getState(), 0);
+    EXPECT_EQ(h->getState(), HeroState::kLeft);
     EXPECT_EQ(h->getPositionX(), 50);
     EXPECT_FLOAT_EQ(h->getPositionY(), 820);
     EXPECT_EQ(h->getLimitCount(), 0);
@@ -144,11 +145,12 @@ TEST_F(HeroTest, SecondTouchTurnsTheJumpBackAndAThirdIsIgnored) {
     }
     std::vector<int> states;
     for (const auto& e : events("hero")) states.push_back(e["state"]);
-    EXPECT_EQ(states, (std::vector<int>{0, 2, 3, 0}));
+    EXPECT_EQ(states, (std::vector<int>{HeroState::kLeft, HeroState::kToRight, HeroState::kToLeft,
+                                        HeroState::kLeft}));
 }
 
 TEST_F(HeroTest, TouchesInTheDieAndCircleRoundStatesDoNothing) {
-    for (int s : {4, 5, 7}) {
+    for (int s : {HeroState::kDie, HeroState::kCircleRound, 7}) {
         ObjHero* h = addHero();
         h->setState(s);
         const int limit = h->getLimitCount();
@@ -164,7 +166,7 @@ TEST_F(HeroTest, DeathFallsFourHundredPointsAndLeavesThePhysicsWorld) {
     touch(h);
     frames(6);
     const float y = h->getPositionY();
-    h->setState(4);
+    h->setState(HeroState::kDie);
     EXPECT_EQ(h->getLimitCount(), 0);
     EXPECT_EQ(movement(h), 2);
     EXPECT_EQ(h->getArmature()->getScaleX(), 1);
@@ -172,7 +174,7 @@ TEST_F(HeroTest, DeathFallsFourHundredPointsAndLeavesThePhysicsWorld) {
     frames(90);
     EXPECT_FLOAT_EQ(h->getPositionY(), y - 400);
     EXPECT_EQ(h->getSpeed(), 0);
-    EXPECT_EQ(h->getState(), 4);
+    EXPECT_EQ(h->getState(), HeroState::kDie);
     if (haveSounds()) {
         EXPECT_EQ(sounds().back(), "music/die.mp3");
     }
@@ -184,13 +186,17 @@ TEST_F(HeroTest, CircleRoundStartsItsZigzagByTheOldStateAndDirection) {
         int from;
         int circleDir;
         float firstWallX;
-    } cases[] = {{0, 0, 490}, {0, 1, 50}, {2, 1, 490}, {3, 0, 490}, {3, 1, 50}};
+    } cases[] = {{HeroState::kLeft, 0, 490},
+                 {HeroState::kLeft, 1, 50},
+                 {HeroState::kToRight, 1, 490},
+                 {HeroState::kToLeft, 0, 490},
+                 {HeroState::kToLeft, 1, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " circleDir " << c.circleDir);
         ObjHero* h = addHero();
-        if (c.from != 0) h->setState(c.from);
+        if (c.from != HeroState::kLeft) h->setState(c.from);
         h->setCircleDir(c.circleDir);
-        h->setState(5);
+        h->setState(HeroState::kCircleRound);
         EXPECT_EQ(h->getSpeed(), 0);
         EXPECT_EQ(movement(h), 3);
         EXPECT_EQ(body(h)->getRadius(), 70);
@@ -218,7 +224,7 @@ TEST_F(HeroTest, CircleRoundLegsAlternateAndAddUpWithTheClimb) {
         SCOPED_TRACE(c.name);
         ObjHero* h = addHero(true);
         h->setCurSpeed(c.before);
-        h->setState(5);
+        h->setState(HeroState::kCircleRound);
         h->setCurSpeed(c.after);
         EXPECT_EQ(h->getSpeed(), c.after);
         float y = 400;
@@ -240,10 +246,10 @@ TEST_F(HeroTest, CircleRoundEndJumpsToTheNearerHalfShrinksTheBodyAndProtects) {
     struct Case {
         float x;
         int state;
-    } cases[] = {{400, 2}, {100, 3}};
+    } cases[] = {{400, HeroState::kToRight}, {100, HeroState::kToLeft}};
     for (const Case& c : cases) {
         ObjHero* h = addHero();
-        h->setState(5);
+        h->setState(HeroState::kCircleRound);
         h->setPositionX(c.x);
         h->setCircleRoundEnded();
         EXPECT_EQ(h->getState(), c.state);
@@ -251,7 +257,7 @@ TEST_F(HeroTest, CircleRoundEndJumpsToTheNearerHalfShrinksTheBodyAndProtects) {
         EXPECT_TRUE(h->getIsWuDi());
         EXPECT_EQ(h->getWuDiTime(), 3);
         frames(30);
-        EXPECT_EQ(h->getState(), c.state == 2 ? 1 : 0);
+        EXPECT_EQ(h->getState(), c.state == HeroState::kToRight ? HeroState::kRight : HeroState::kLeft);
         h->removeFromParent();
     }
 }
@@ -331,7 +337,7 @@ TEST_F(HeroTest, OverlayBonesTheFirstMovementDoesNotAnimateAreNeverTouched) {
     EXPECT_TRUE(overlayShown(h, "Layer5"));  // left as the armature shows it
     h->getArmature()->getBone("Layer5")->getDisplayRenderNode()->setVisible(false);
     h->setIsSkill0Show(true);
-    h->setState(1);
+    h->setState(HeroState::kRight);
     EXPECT_FALSE(overlayShown(h, "Layer5"));
 }
 
@@ -353,30 +359,30 @@ TEST_F(HeroTest, ContactsReachTheWorldOnlyFromIdleObjects) {
     ObjFruit* destroyed = ObjFruit::create(1);
     ObjBarrier* barrier = ObjBarrier::create(0);
     ObjFruit* wide = ObjFruit::create(1);
-    place(near, 60, 400, 2000);
-    place(destroyed, 50, 1000, 2000);
-    place(barrier, 50, 1600, 2001);
-    place(wide, 130, 2200, 2000);  // 80 away: out of reach of 25 + 25, within 70 + 25
+    place(near, 60, 400, NodeTag::kFruit);
+    place(destroyed, 50, 1000, NodeTag::kFruit);
+    place(barrier, 50, 1600, NodeTag::kBarrier);
+    place(wide, 130, 2200, NodeTag::kFruit);  // 80 away: out of reach of 25 + 25, within 70 + 25
     frames(1);
-    EXPECT_EQ(heard, std::vector<int>{2000});
-    near->setState(1);
+    EXPECT_EQ(heard, std::vector<int>{NodeTag::kFruit});
+    near->setState(CourseObjState::kDestroyed);
 
-    destroyed->setState(1);
+    destroyed->setState(CourseObjState::kDestroyed);
     h->setPositionY(1000);
     frames(2);
     EXPECT_EQ(heard.size(), 1u);
 
     h->setPositionY(1600);
     frames(1);
-    EXPECT_EQ(heard, (std::vector<int>{2000, 2001}));
+    EXPECT_EQ(heard, (std::vector<int>{NodeTag::kFruit, NodeTag::kBarrier}));
 
     h->setPosition(50, 2200);
     frames(1);
     EXPECT_EQ(heard.size(), 2u);
-    h->setState(5);
+    h->setState(HeroState::kCircleRound);
     h->stopAllActions();  // stay put
     frames(1);
-    EXPECT_EQ(heard, (std::vector<int>{2000, 2001, 2000}));
+    EXPECT_EQ(heard, (std::vector<int>{NodeTag::kFruit, NodeTag::kBarrier, NodeTag::kFruit}));
 }
 
 // A pause panel suspends the game scene (its bodies leave the world) and resumes it (they join
@@ -392,10 +398,10 @@ TEST_F(HeroTest, DestroyedObjectsAndADeadHeroStayOutOfTheWorldAcrossASuspension)
     ObjBarrier* barrier = ObjBarrier::create(0);
     fruit->setPosition(50, 400);
     barrier->setPosition(50, 400);
-    scene()->addChild(fruit, 1, 2000);
-    scene()->addChild(barrier, 1, 2001);
-    fruit->setState(1);
-    barrier->setState(1);
+    scene()->addChild(fruit, 1, NodeTag::kFruit);
+    scene()->addChild(barrier, 1, NodeTag::kBarrier);
+    fruit->setState(CourseObjState::kDestroyed);
+    barrier->setState(CourseObjState::kDestroyed);
     frames(1);
     EXPECT_EQ(heard, 0);
 
@@ -407,14 +413,14 @@ TEST_F(HeroTest, DestroyedObjectsAndADeadHeroStayOutOfTheWorldAcrossASuspension)
     EXPECT_EQ(heard, 0) << "a destroyed object joined the world again";
 
     // A dead hero meets a fresh pickup after a suspension: nothing is reported either.
-    h->setState(4);
+    h->setState(HeroState::kDie);
     h->stopAllActions();
     eng::Director::get().pushScene(eng::Scene::create());
     frames(1);
     eng::Director::get().popScene();
     ObjFruit* fresh = ObjFruit::create(1);
     fresh->setPosition(50, 400);
-    scene()->addChild(fresh, 1, 2000);
+    scene()->addChild(fresh, 1, NodeTag::kFruit);
     frames(2);
     EXPECT_EQ(heard, 0) << "the dead hero joined the world again";
 }

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
+#include "game/objects/ObjIds.h"
 #include "tests/game/objects/ObjectsFixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(PickupsTest, FruitClassesPickTheirArmatureAndBox) {
         SCOPED_TRACE(c.classId);
         ObjFruit* f = ObjFruit::create(c.classId);
         ASSERT_NE(f, nullptr);
-        scene()->addChild(f, 0, 2000);
+        scene()->addChild(f, 0, NodeTag::kFruit);
         EXPECT_EQ(f->getClassId(), c.classId);
         EXPECT_EQ(f->getState(), 0);
         EXPECT_EQ(f->getContentSize(), eng::Size(0, 0));
@@ -56,7 +57,7 @@ TEST_F(PickupsTest, BarrierClassesPickTheirImageAndMovements) {
         SCOPED_TRACE(c.classId);
         ObjBarrier* o = ObjBarrier::create(c.classId);
         ASSERT_NE(o, nullptr);
-        scene()->addChild(o, 0, 2001);
+        scene()->addChild(o, 0, NodeTag::kBarrier);
         EXPECT_EQ(o->getClassId(), c.classId);
         EXPECT_EQ(o->getContentSize(), c.size);
         EXPECT_EQ(o->getArmature()->getPosition(), eng::Vec2(c.size.width / 2, c.size.height / 2));
@@ -67,7 +68,7 @@ TEST_F(PickupsTest, BarrierClassesPickTheirImageAndMovements) {
         EXPECT_FALSE(b->isDynamic());
         EXPECT_EQ(b->getCollisionBitmask(), 0u);
         EXPECT_EQ(b->getContactTestBitmask(), 1u);
-        o->setState(1);
+        o->setState(CourseObjState::kDestroyed);
         EXPECT_EQ(movement(o->getArmature()), c.idle + 1);
     }
     EXPECT_EQ(ObjBarrier::imageName(3), "zhudang/zd23.png");
@@ -98,8 +99,8 @@ TEST_F(PickupsTest, DestroyedObjectsLeaveTheWorldAndHideWhenTheirMovementComplet
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(c.node->isVisible());
         trace.clear();
-        if (auto* f = dynamic_cast<ObjFruit*>(c.node)) f->setState(1);
-        if (auto* o = dynamic_cast<ObjBarrier*>(c.node)) o->setState(1);
+        if (auto* f = dynamic_cast<ObjFruit*>(c.node)) f->setState(CourseObjState::kDestroyed);
+        if (auto* o = dynamic_cast<ObjBarrier*>(c.node)) o->setState(CourseObjState::kDestroyed);
         EXPECT_EQ(eng::PhysicsBody::of(c.node), nullptr);
         if (haveSounds()) {
             EXPECT_EQ(sounds(), std::vector<std::string>{c.sound});

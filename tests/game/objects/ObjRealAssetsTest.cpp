@@ -18,6 +18,7 @@
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 #include "game/run/GameRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,7 +56,9 @@ protected:
         EngineTest::TearDown();
         eng::ArmatureDataManager::get().clear();
     }
-    bool failRequested() const { return game->getDataLayer()->isScheduled("fail"); }
+    bool failRequested() const {
+        return game->getDataLayer()->getChildByTag(LayerData::kFailureTag) != nullptr;
+    }
 
     GameScene* game = nullptr;
     ObjHero* hero = nullptr;
@@ -82,7 +85,7 @@ TEST_F(RealAssetsTest, EveryClassBuildsFromTheGameExports) {
     // The overlays stay as set through the movements of a jump and a landing.
     hero->onTouchBegan(nullptr, nullptr);
     frames(45);
-    EXPECT_EQ(hero->getState(), 1);
+    EXPECT_EQ(hero->getState(), HeroState::kRight);
     for (const char* bone : {"Layer6", "Layer7"})
         EXPECT_TRUE(hero->getArmature()->getBone(bone)->getDisplayRenderNode()->isVisible()) << bone;
     EXPECT_FALSE(hero->getArmature()->getBone("Layer5")->getDisplayRenderNode()->isVisible());
@@ -104,7 +107,7 @@ TEST_F(RealAssetsTest, ObstacleBoxesAreTheirImageSizes) {
 // The end of the death movement asks the run controller for the failure view; the end of any
 // other movement (the jump's, with the hero held in state 2) does not.
 TEST_F(RealAssetsTest, OnlyTheCompletedDeathMovementRequestsTheFailureView) {
-    hero->setState(2);
+    hero->setState(HeroState::kToRight);
     hero->stopAllActions();
     frames(90);
     EXPECT_EQ(hero->getArmature()->getAnimation()->getCurrentMovementIndex(), 1);
@@ -112,7 +115,7 @@ TEST_F(RealAssetsTest, OnlyTheCompletedDeathMovementRequestsTheFailureView) {
     EXPECT_FALSE(failRequested());
     ASSERT_TRUE(events("contact").empty());  // nothing else asked for it
 
-    hero->setState(4);
+    hero->setState(HeroState::kDie);
     EXPECT_FALSE(failRequested());
     frames(90);
     EXPECT_TRUE(failRequested());

@@ -11,9 +11,11 @@
 #include "game/app/GameScene.h"
 #include "game/course/LayerMapManage.h"
 #include "game/hud/LayerData.h"
+#include "game/menu/LayerShop.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 #include "game/run/GameRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -43,7 +45,7 @@ protected:
     }
     // Starts the run at once, in place of the display layer's timer.
     void start() {
-        scene_->getDataLayer()->unschedule("start");
+        scene_->getDataLayer()->unschedule("showHelp");
         run->startGame();
     }
     std::string lastOutcome() const {
@@ -80,7 +82,7 @@ TEST_F(GameRunTest, SceneLayout) {
     EXPECT_EQ(run->getLocalZOrder(), 0);
     ASSERT_NE(scene_->getDataLayer(), nullptr);
     EXPECT_EQ(scene_->getDataLayer()->getLocalZOrder(), 1);
-    EXPECT_EQ(run->getChildByTag(1000), hero);
+    EXPECT_EQ(run->getChildByTag(NodeTag::kHero), hero);
     EXPECT_EQ(hero->getLocalZOrder(), 2);
     EXPECT_EQ(hero->getPosition(), eng::Vec2(50, 400));
     ASSERT_NE(run->getMapManage(), nullptr);
@@ -103,17 +105,17 @@ TEST_F(GameRunTest, PickupOutcomes) {
         bool dies;
     };
     const Case cases[] = {
-        {"on a wall, nothing", 0, {}, false, 5, "ignored", 0, false},
-        {"ordinary fruit", 2, {}, false, 5, "coins", 2, false},
-        {"unknown class counts as ordinary", 3, {}, false, 9, "coins", 2, false},
-        {"double coins doubles its own 10", 2, {}, false, 1, "prop", 20, false},
-        {"frozen", 2, {}, false, 2, "prop", 10, false},
-        {"sprint", 2, {}, false, 3, "prop", 10, false},
-        {"harmful kills", 2, {}, false, 0, "death", 0, true},
-        {"harmful during sprint: nothing", 5, {3}, false, 0, "harmless", 0, false},
-        {"shield absorbs before fire", 2, {5, 4}, false, 0, "shield", 0, false},
-        {"fire turns harm into coins", 2, {4}, false, 0, "fire", 10, false},
-        {"invincible", 2, {}, true, 0, "invincible", 0, false},
+        {"on a wall, nothing", HeroState::kLeft, {}, false, 5, "ignored", 0, false},
+        {"ordinary fruit", HeroState::kToRight, {}, false, 5, "coins", 2, false},
+        {"unknown class counts as ordinary", HeroState::kToLeft, {}, false, 9, "coins", 2, false},
+        {"double coins doubles its own 10", HeroState::kToRight, {}, false, 1, "prop", 20, false},
+        {"frozen", HeroState::kToRight, {}, false, 2, "prop", 10, false},
+        {"sprint", HeroState::kToRight, {}, false, 3, "prop", 10, false},
+        {"harmful kills", HeroState::kToRight, {}, false, 0, "death", 0, true},
+        {"harmful during sprint: nothing", HeroState::kCircleRound, {3}, false, 0, "harmless", 0, false},
+        {"shield absorbs before fire", HeroState::kToRight, {5, 4}, false, 0, "shield", 0, false},
+        {"fire turns harm into coins", HeroState::kToRight, {4}, false, 0, "fire", 10, false},
+        {"invincible", HeroState::kToRight, {}, true, 0, "invincible", 0, false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -122,11 +124,11 @@ TEST_F(GameRunTest, PickupOutcomes) {
         if (c.wuDi) hero->setWuDi();
         auto* fruit = ObjFruit::create(c.classId);
         ASSERT_NE(fruit, nullptr) << c.what;
-        run->addChild(fruit, 1, 2000);
+        run->addChild(fruit, 1, NodeTag::kFruit);
         run->collision(fruit);
         EXPECT_EQ(lastOutcome(), c.outcome) << c.what;
         EXPECT_EQ(run->getCurMoneyNum(), c.coins) << c.what;
-        EXPECT_EQ(hero->getState() == 4, c.dies) << c.what;
+        EXPECT_EQ(hero->getState() == HeroState::kDie, c.dies) << c.what;
         if (std::string(c.outcome) == "shield") {
             EXPECT_FALSE(run->judgePropSkillTime(5)) << c.what;
         }
@@ -144,11 +146,11 @@ TEST_F(GameRunTest, ObstacleOutcomes) {
         bool dies;
     };
     const Case cases[] = {
-        {"on a wall it still kills", 0, {}, false, "death", true},
-        {"sprint smashes", 5, {3}, false, "smashed", false},
-        {"shield absorbs one", 2, {5}, false, "shield", false},
-        {"fire gives no protection", 2, {4}, false, "death", true},
-        {"invincible smashes", 1, {}, true, "invincible", false},
+        {"on a wall it still kills", HeroState::kLeft, {}, false, "death", true},
+        {"sprint smashes", HeroState::kCircleRound, {3}, false, "smashed", false},
+        {"shield absorbs one", HeroState::kToRight, {5}, false, "shield", false},
+        {"fire gives no protection", HeroState::kToRight, {4}, false, "death", true},
+        {"invincible smashes", HeroState::kRight, {}, true, "invincible", false},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -157,22 +159,22 @@ TEST_F(GameRunTest, ObstacleOutcomes) {
         if (c.wuDi) hero->setWuDi();
         auto* barrier = ObjBarrier::create(0);
         ASSERT_NE(barrier, nullptr);
-        run->addChild(barrier, 1, 2001);
+        run->addChild(barrier, 1, NodeTag::kBarrier);
         run->BarrierCollision(barrier);
         EXPECT_EQ(lastOutcome(), c.outcome) << c.what;
-        EXPECT_EQ(hero->getState() == 4, c.dies) << c.what;
+        EXPECT_EQ(hero->getState() == HeroState::kDie, c.dies) << c.what;
         TearDown();
     }
 }
 
 TEST_F(GameRunTest, ShieldAbsorbsExactlyOneHit) {
-    hero->setState(2);
+    hero->setState(HeroState::kToRight);
     run->castSkill1();
     run->castSkill1();  // recast restarts the timer, still one hit
     EXPECT_FLOAT_EQ(run->getPropTime(5), 10);
     for (int i = 0; i < 2; ++i) {
         auto* barrier = ObjBarrier::create(0);
-        run->addChild(barrier, 1, 2001);
+        run->addChild(barrier, 1, NodeTag::kBarrier);
         run->BarrierCollision(barrier);
     }
     auto contacts = events("contact");
@@ -211,12 +213,12 @@ TEST_F(GameRunTest, ComboBreaksAfterOneSecond) {
 
 TEST_F(GameRunTest, PropTimersRunOutAndExclude) {
     start();
-    hero->setState(2);
+    hero->setState(HeroState::kToRight);
     run->setPropTime(3);
-    hero->setState(5);
+    hero->setState(HeroState::kCircleRound);
     run->setPropTime(2);  // frozen during sprint ends sprint at once
     EXPECT_FALSE(run->judgePropSkillTime(3));
-    EXPECT_NE(hero->getState(), 5);
+    EXPECT_NE(hero->getState(), HeroState::kCircleRound);
     EXPECT_TRUE(hero->getIsWuDi());
     frames(5 * 60 + 2);
     EXPECT_FALSE(run->judgePropSkillTime(2));
@@ -292,11 +294,11 @@ TEST_F(GameRunTest, StartEffectThenLevelOneBanner) {
 TEST_F(GameRunTest, ContactDispatch) {
     auto* listener = eng::PhysicsContactListener::of(run);
     ASSERT_NE(listener, nullptr);
-    hero->setState(2);
+    hero->setState(HeroState::kToRight);
     auto* fruit = ObjFruit::create(5);
     auto* barrier = ObjBarrier::create(0);
-    run->addChild(fruit, 1, 2000);
-    run->addChild(barrier, 1, 2001);
+    run->addChild(fruit, 1, NodeTag::kFruit);
+    run->addChild(barrier, 1, NodeTag::kBarrier);
     run->setPropTime(3);  // sprint: the obstacle is smashed, nobody dies
     struct Case {
         eng::Node* a;
@@ -305,8 +307,12 @@ TEST_F(GameRunTest, ContactDispatch) {
         int contactTag;  // 0: no contact reaches the rules
     };
     const Case cases[] = {
-        {hero, fruit, true, 2000}, {fruit, hero, true, 2000},    {barrier, hero, true, 2001},
-        {hero, nullptr, false, 0}, {nullptr, barrier, false, 0}, {fruit, barrier, true, 0},
+        {hero, fruit, true, NodeTag::kFruit},
+        {fruit, hero, true, NodeTag::kFruit},
+        {barrier, hero, true, NodeTag::kBarrier},
+        {hero, nullptr, false, 0},
+        {nullptr, barrier, false, 0},
+        {fruit, barrier, true, 0},
     };
     for (const Case& c : cases) {
         trace.clear();
@@ -329,24 +335,30 @@ TEST_F(GameRunTest, TouchesReachTheHeroBeforeTheStart) {
     auto* listener = dynamic_cast<eng::EventListenerTouchOneByOne*>(run->getEventListeners()[0]);
     ASSERT_NE(listener, nullptr);
     EXPECT_TRUE(listener->isSwallowTouches());
-    ASSERT_EQ(hero->getState(), 0);
+    ASSERT_EQ(hero->getState(), HeroState::kLeft);
     eng::Director::get().handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
     EXPECT_FALSE(run->isStarted());
-    EXPECT_EQ(hero->getState(), 2);
+    EXPECT_EQ(hero->getState(), HeroState::kToRight);
 }
 
 TEST_F(GameRunTest, HoldAndDeathStopTheRun) {
     start();
     frames(2);
-    hero->setState(2);
+    hero->setState(HeroState::kToRight);
     auto* fruit = ObjFruit::create(1);
-    run->addChild(fruit, 1, 2000);
+    run->addChild(fruit, 1, NodeTag::kFruit);
     run->collision(fruit);
+    // The hold lasts while the in-run shop shows (the HUD clears it on any frame it is hidden).
+    LayerShop* shop = scene_->getDataLayer()->getShopLayer();
+    ASSERT_NE(shop, nullptr);
     for (int hold = 0; hold < 2; ++hold) {
-        if (hold == 0)
+        if (hold == 0) {
             GameRun::isPause = true;
-        else
-            hero->setState(4);
+            shop->setVisible(true);
+        } else {
+            shop->setVisible(false);
+            hero->setState(HeroState::kDie);
+        }
         float props = run->getPropTime(1), combo = run->getComboTime(), y = run->getPositionY();
         int distance = run->getPathHeight();
         frames(30);
@@ -361,9 +373,9 @@ TEST_F(GameRunTest, HoldAndDeathStopTheRun) {
 TEST_F(GameRunTest, EffectsStayCentred) {
     const eng::Size visible = eng::Director::get().getVisibleSize();
     start();
-    hero->setState(2);
+    hero->setState(HeroState::kToRight);
     auto* fruit = ObjFruit::create(2);  // frozen
-    run->addChild(fruit, 1, 2000);
+    run->addChild(fruit, 1, NodeTag::kFruit);
     run->collision(fruit);
     auto nodes = effectNodes(run);
     ASSERT_EQ(nodes.size(), 1u);
@@ -375,9 +387,9 @@ TEST_F(GameRunTest, EffectsStayCentred) {
     EXPECT_FLOAT_EQ(frozen->getPositionX(), visible.width / 2);
     EXPECT_FLOAT_EQ(frozen->getPositionY(), visible.height / 2 + hero->getEyeY());
     // Sprint ends frozen, and its effect goes with it.
-    hero->setState(3);
+    hero->setState(HeroState::kToLeft);
     auto* sprint = ObjFruit::create(3);
-    run->addChild(sprint, 1, 2000);
+    run->addChild(sprint, 1, NodeTag::kFruit);
     run->collision(sprint);
     EXPECT_FALSE(run->judgePropSkillTime(2));
     EXPECT_FALSE(frozen->isVisible());
@@ -430,31 +442,6 @@ TEST_F(GameRunTest, ComboAndLevelBanners) {
     EXPECT_EQ(banners(scene_).size(), 1u);
     frames(30);  // 1.75 s: so is the level banner
     EXPECT_TRUE(banners(scene_).empty());
-}
-
-// The stand-in display layer starts the run 0.3 s after the scene is built and starts a new run
-// 1 s after the death.
-TEST_F(GameRunTest, DisplayLayerStartsAndRestartsTheRun) {
-    frames(17);
-    EXPECT_FALSE(run->isStarted());
-    frames(2);
-    EXPECT_TRUE(run->isStarted());
-    hero->setState(2);
-    auto* fruit = ObjFruit::create(0);
-    run->addChild(fruit, 1, 2000);
-    run->collision(fruit);
-    ASSERT_EQ(hero->getState(), 4);
-    run->showFailView();  // again, as when the death animation ends
-    frames(59);
-    EXPECT_EQ(eng::Director::get().getRunningScene(), scene_);
-    frames(2);
-    auto* next = dynamic_cast<GameScene*>(eng::Director::get().getRunningScene());
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, scene_);
-    frames(120);
-    EXPECT_EQ(events("scene").size(), 1u);
-    ASSERT_NE(next->getGameLayer(), nullptr);
-    EXPECT_EQ(next->getGameLayer()->getCurMoneyNum(), 0);
 }
 
 }  // namespace

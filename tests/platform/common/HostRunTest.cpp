@@ -124,7 +124,7 @@ TEST_F(HostRun, CardWritesScreenshotTraceAndSceneDump) {
         EXPECT_TRUE(e.is_object() && e.contains("frame") && e["frame"].is_number_integer()) << e;
         EXPECT_TRUE(e.is_object() && e.contains("event") && e["event"].is_string()) << e;
     }
-    EXPECT_EQ(events.front(), (Json{{"frame", 0}, {"event", "scene"}, {"scene", "Scene"}}));
+    EXPECT_EQ(events.front(), (Json{{"frame", 0}, {"event", "scene"}, {"scene", "Scene"}, {"how", "run"}}));
 
     Json d = dump("scene.json");
     EXPECT_EQ(d["frame"], 29);

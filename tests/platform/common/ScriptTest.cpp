@@ -21,19 +21,16 @@ TEST(ParseScript, EveryEventKind) {
         "60 key back\n"
         "90 background\n"
         "120 foreground\n"
-        "   # an indented comment\n"
-        "130 skill fire\n"
-        "131 skill shield\n";
+        "   # an indented comment\n";
     const struct {
         std::int64_t frame;
         Kind kind;
         float x, y;
         int line;
-        int skill = 0;
     } expected[] = {
         {30, Kind::Tap, 270, 480, 2},     {40, Kind::Down, 100.5f, -2, 4}, {42, Kind::Move, 120, 210, 5},
         {45, Kind::Up, 100, 0, 6},        {60, Kind::KeyBack, 0, 0, 7},    {90, Kind::Background, 0, 0, 8},
-        {120, Kind::Foreground, 0, 0, 9}, {130, Kind::Skill, 0, 0, 11, 0}, {131, Kind::Skill, 0, 0, 12, 1},
+        {120, Kind::Foreground, 0, 0, 9},
     };
     std::string error;
     auto events = host::parseScript(text, "in.txt", error);
@@ -46,7 +43,6 @@ TEST(ParseScript, EveryEventKind) {
         EXPECT_FLOAT_EQ(e.x, expected[i].x) << i;
         EXPECT_FLOAT_EQ(e.y, expected[i].y) << i;
         EXPECT_EQ(e.line, expected[i].line) << i;
-        EXPECT_EQ(e.skill, expected[i].skill) << i;
     }
 }
 
@@ -113,9 +109,7 @@ TEST(ParseScript, BadLinesNameFileAndLine) {
         {"30 key back now", "in.txt:1: expected 'key back'"},
         {"30 background 1", "in.txt:1: background takes no arguments"},
         {"30 foreground x", "in.txt:1: foreground takes no arguments"},
-        {"30 skill", "in.txt:1: expected 'skill fire' or 'skill shield'"},
-        {"30 skill ice", "in.txt:1: expected 'skill fire' or 'skill shield'"},
-        {"30 skill fire now", "in.txt:1: expected 'skill fire' or 'skill shield'"},
+        {"30 skill fire", "in.txt:1: unknown event 'skill'"},
         {"30 TAP 1 2", "in.txt:1: unknown event 'TAP'"},
         {"30 jump", "in.txt:1: unknown event 'jump'"},
         // The number counts every line, blank and comment lines included.

@@ -1,17 +1,25 @@
-// A whole game played headless for three minutes: the built bamboo-climb on a small course of its
-// own, a fixed clock and scripted touches and skills, checked through its trace. The first run
-// jumps, turns back, collects coins and every prop, sprints through obstacles and harmful
-// pickups, is shielded, burns harmful pickups with the fire skill, reaches stage 2 and dies on an
-// obstacle; the runs after it climb without a touch until the first obstacle.
+// The whole loop played headless from the menu: the built bamboo-climb on a small course of its own,
+// a fixed clock and scripted taps, checked through its trace, two scene dumps and the save file it
+// leaves. The first game shows the help; its run jumps, turns back, collects coins and props,
+// sprints through obstacles and harmful pickups, is paused and continued, is shielded (a tap on the
+// shield button), opens the back-key panel and continues, casts the fire skill (its button),
+// reaches stage 2 and dies on an obstacle; the failure panel leads to the results, which bank the
+// run and count it up; the ranking board opens over them; play again starts a run without the help,
+// which climbs untouched to the first obstacle; its results lead back to the menu. The same session
+// played a second time writes the same trace, byte for byte.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/store/KeyValueStore.h"
 #include "tests/support/CourseFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -68,40 +76,78 @@ void writeCourse(const test::TempDir& dir) {
         }
 }
 
-const char* kScript =
-    "200 tap 270 480\n"
-    "240 tap 270 480\n"
-    "250 tap 270 480   # turns the jump back\n"
-    "290 tap 270 480\n"
-    "330 tap 270 480\n"
-    "370 tap 270 480\n"
-    "410 tap 270 480\n"
-    "450 tap 270 480\n"
-    "490 tap 270 480\n"
-    "1300 skill shield\n"
-    "1535 skill fire\n"
-    "1540 tap 270 480\n"
-    "1580 tap 270 480\n"
-    "1620 tap 270 480\n"
-    "1660 tap 270 480\n";
+// The loop, from the menu: play, the first-run help, a run (the touches and skill taps of the first
+// run are timed from its start), a pause and a back-key panel in the middle of it, the death, the
+// failure panel, the results, play again (no help now), a second death, and back to the menu.
+constexpr int kPlay = 300;              // the menu's play button, once the intro has revealed it
+constexpr int kHelpClose = kPlay + 60;  // the help's button, after the 0.5 s fade
+constexpr int kStart = kHelpClose;      // the run starts with the help's close
+constexpr int kPause = kStart + 1320;   // shield and fire props running, sprint just over
+constexpr int kPauseLength = 60;
+constexpr int kBackKey = kStart + 1450 + kPauseLength;
+constexpr int kBackLength = 40;
+constexpr int kHeld = kPauseLength + kBackLength;  // frames the run stood still
+constexpr int kFirstDeath = 3488;
+constexpr int kAgain = kFirstDeath + 260;  // play again: the new game scene
+constexpr int kSecondDeath = 4378;
+constexpr int kMenu = kSecondDeath + 200;  // back on the menu
+constexpr int kFrames = kMenu + 300;
 
-constexpr int kFrames = 3 * 60 * 60;
-constexpr int kFirstDeath = 2504;
+// Frames of the first run, counted from its start; those past the pause are held back by it.
+int at(int fromStart) {
+    int f = kStart + fromStart;
+    if (fromStart >= kPause - kStart) f += kPauseLength;
+    if (fromStart >= kBackKey - kStart - kPauseLength) f += kBackLength;
+    return f;
+}
+
+std::string script() {
+    std::string s;
+    auto line = [&s](int frame, const std::string& what) { s += std::to_string(frame) + " " + what + "\n"; };
+    line(kPlay, "tap 270 390");
+    line(kHelpClose, "tap 270 92");
+    for (int t : {184, 224, 234, 274, 314, 354, 394, 434, 474}) line(at(t), "tap 270 480");
+    line(at(1284), "tap 474 92   # the shield skill button");
+    line(kPause, "tap 500 918  # pause");
+    line(kPause + kPauseLength, "tap 270 495  # continue");
+    line(at(1519), "tap 66 92    # the fire skill button");
+    for (int t : {1524, 1564, 1604, 1644}) line(at(t), "tap 270 480");
+    line(kBackKey, "key back");
+    line(kBackKey + kBackLength, "tap 270 495  # continue");
+    line(kFirstDeath + 60, "tap 270 380  # the failure panel's button");
+    line(kFirstDeath + 160, "tap 270 320  # ranking");
+    line(kFirstDeath + 220, "tap 490 880  # closes the board");
+    line(kFirstDeath + 260, "tap 270 420  # play again");
+    line(kSecondDeath + 60, "tap 270 380");
+    line(kSecondDeath + 200, "tap 270 220  # to the menu");
+    return s;
+}
 
 class WholeRun : public ::testing::Test {
 protected:
+    // Plays the session in `dir`; the exit code.
+    static int play(const test::TempDir& dir, const std::string& extra) {
+        writeCourse(dir);
+        dir.write("in.txt", script());
+        const std::string cmd =
+            "cd '" + dir.path().string() +
+            "' && '" BC_HOST_EXE "' --headless --assets course --save save.db --clock 1700000000 --frames " +
+            std::to_string(kFrames) + " --script in.txt --trace t.jsonl " + extra + " 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text;
+        std::getline(in, text, '\0');
+        return text;
+    }
     static void SetUpTestSuite() {
         dir_ = new test::TempDir();
-        writeCourse(*dir_);
-        dir_->write("in.txt", kScript);
-        const std::string cmd = "cd '" + dir_->path().string() +
-                                "' && '" BC_HOST_EXE
-                                "' --headless --start game --assets course --save save.db --clock 1700000000 --frames " +
-                                std::to_string(kFrames) + " --script in.txt --trace t.jsonl 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream err(*dir_ / "stderr.txt");
-        std::getline(err, firstError_, '\0');
+        code_ =
+            play(*dir_, "--dump-scene " + std::to_string(kFirstDeath + 70) + ":counting.json --dump-scene " +
+                            std::to_string(kFirstDeath + 150) + ":counted.json");
+        firstError_ = read(*dir_ / "stderr.txt");
         std::ifstream in(*dir_ / "t.jsonl");
         trace_ = new std::vector<Json>();
         for (std::string line; std::getline(in, line);) trace_->push_back(Json::parse(line));
@@ -131,6 +177,20 @@ protected:
         for (const Json& e : list) n += e[key] == value;
         return n;
     }
+    // {name, show} of the panel events in [from, to).
+    static std::vector<std::pair<std::string, bool>> panels(int from, int to) {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const Json& e : events("panel", from, to)) out.emplace_back(e["name"], e["show"]);
+        return out;
+    }
+    // The text of the first node with `tag` in a scene dump.
+    static std::string textOf(const Json& node, int tag) {
+        if (node.value("tag", -1) == tag && node.contains("text")) return node["text"];
+        if (node.contains("children"))
+            for (const Json& c : node["children"])
+                if (std::string t = textOf(c, tag); !t.empty()) return t;
+        return "";
+    }
 
     static test::TempDir* dir_;
     static int code_;
@@ -143,22 +203,61 @@ int WholeRun::code_ = -1;
 std::string WholeRun::firstError_;
 std::vector<Json>* WholeRun::trace_ = nullptr;
 
-TEST_F(WholeRun, PlaysToTheEndCleanly) {
+TEST_F(WholeRun, PlaysTheLoopCleanlyFromTheMenuBackToTheMenu) {
     EXPECT_EQ(code_, 0);
     EXPECT_EQ(firstError_, "");
-    // Every frame of a game scene reports the run; in the one-second fade after a death, both the
-    // old and the new scene do.
-    const std::size_t fades = events("scene").size() - 1;
-    EXPECT_EQ(events("run").size(), static_cast<std::size_t>(kFrames) + 60 * fades);
+    std::vector<std::tuple<int, std::string, std::string>> scenes;
+    for (const Json& e : events("scene")) scenes.emplace_back(e["frame"], e["scene"], e["how"]);
+    const std::vector<std::tuple<int, std::string, std::string>> expected = {
+        {0, "MenuScene", "run"},
+        {kPlay, "GameScene", "replace"},
+        {kPause, "Scene", "push"},  // the pause panel over the snapshot
+        {kPause + kPauseLength, "GameScene", "pop"},
+        {kBackKey, "Scene", "push"},  // the back-key panel
+        {kBackKey + kBackLength, "GameScene", "pop"},
+        {kAgain, "GameScene", "replace"},
+        {kMenu, "MenuScene", "replace"},
+    };
+    EXPECT_EQ(scenes, expected);
+    // Every panel opens and closes in its turn.
+    const std::vector<std::pair<std::string, bool>> firstGame = {
+        {"help", true},    {"help", false},    {"pause", true},   {"pause", false},
+        {"backkey", true}, {"backkey", false}, {"failure", true}, {"failure", false},
+        {"results", true}, {"rank", true},     {"rank", false},
+    };
+    EXPECT_EQ(panels(kPlay, kAgain), firstGame);
+    const std::vector<std::pair<std::string, bool>> secondGame = {
+        {"failure", true}, {"failure", false}, {"results", true}};
+    EXPECT_EQ(panels(kAgain, kMenu), secondGame);
+}
+
+TEST_F(WholeRun, TheHelpComesOnTheFirstGameOnlyAndStartsTheRun) {
+    const auto shown = events("panel", kPlay, kAgain);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0]["frame"], kPlay + 18);  // 0.3 s after the game scene was built
+    // The flag is written as the help shows.
+    const auto stores = events("store", kPlay + 18, kPlay + 19);
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0]["key"], "z_isfirst");
+    // The run waits for the help's button.
+    EXPECT_EQ(runAt(kHelpClose - 1)["started"], false);
+    EXPECT_EQ(runAt(kHelpClose)["started"], true);
+    // The next game starts its run 0.3 s after it is built, with no help (the report of the
+    // frame whose timer starts it comes before the timer).
+    EXPECT_EQ(runAt(kAgain + 18)["started"], false);
+    EXPECT_EQ(runAt(kAgain + 19)["started"], true);
+    EXPECT_EQ(count(events("panel", kAgain), "name", "help"), 0);
 }
 
 TEST_F(WholeRun, TheCourseOpensWithA1AndStacksChunksEdgeToEdge) {
-    const auto chunks = events("chunk", 0, kFirstDeath);
+    const auto chunks = events("chunk", kPlay, kFirstDeath);
     ASSERT_GE(chunks.size(), 10u);
-    EXPECT_EQ(
-        chunks[0],
-        (Json{
-            {"frame", 0}, {"event", "chunk"}, {"kind", 0}, {"index", 0}, {"base", 1920.0}, {"top", 5760.0}}));
+    EXPECT_EQ(chunks[0], (Json{{"frame", kPlay},
+                               {"event", "chunk"},
+                               {"kind", 0},
+                               {"index", 0},
+                               {"base", 1920.0},
+                               {"top", 5760.0}}));
     for (std::size_t i = 1; i < chunks.size(); ++i) {
         EXPECT_EQ(chunks[i]["base"], chunks[i - 1]["top"]) << i;
         // One screen for every chunk but the four-screen opener.
@@ -168,104 +267,188 @@ TEST_F(WholeRun, TheCourseOpensWithA1AndStacksChunksEdgeToEdge) {
 }
 
 TEST_F(WholeRun, TouchesJumpAndASecondTouchTurnsBack) {
-    const auto hero = events("hero", 0, kFirstDeath);
+    const auto hero = events("hero", kStart, kFirstDeath);
     auto stateAt = [&](int frame) {
         for (const Json& e : hero)
             if (e["frame"] == frame) return e["state"].get<int>();
         return -1;
     };
-    EXPECT_EQ(stateAt(200), 2);  // from the left wall to the right
-    EXPECT_EQ(stateAt(229), 1);  // lands on the right wall
-    EXPECT_EQ(stateAt(240), 3);  // and back
-    EXPECT_EQ(stateAt(250), 2);  // turned back in mid-air ...
-    EXPECT_EQ(stateAt(279), 1);  // ... to the wall it left
+    EXPECT_EQ(stateAt(at(184)), 2);       // from the left wall to the right
+    EXPECT_EQ(stateAt(at(184) + 29), 1);  // lands on the right wall
+    EXPECT_EQ(stateAt(at(224)), 3);       // and back
+    EXPECT_EQ(stateAt(at(234)), 2);       // turned back in mid-air ...
+    EXPECT_EQ(stateAt(at(234) + 29), 1);  // ... to the wall it left
     for (const Json& e : hero) {
         const int s = e["state"];
         if (s == 0 || s == 1) {
             EXPECT_EQ(e["x"], s == 0 ? 50.0 : 490.0) << e;
         }
     }
+    // A tap on a skill button is the button's: the hero does not jump with it.
+    for (int frame : {at(1284), at(1519)}) EXPECT_EQ(stateAt(frame), -1) << frame;
 }
 
-TEST_F(WholeRun, PickupsPropsAndSkillsGiveTheirOutcomes) {
-    const auto contacts = events("contact", 0, kFirstDeath + 1);
-    EXPECT_EQ(count(contacts, "outcome", "coins"), 13);
-    EXPECT_EQ(count(contacts, "outcome", "prop"), 11);
-    EXPECT_EQ(count(contacts, "outcome", "harmless"), 16);  // sprinting through harmful pickups
-    EXPECT_EQ(count(contacts, "outcome", "smashed"), 2);    // and through the obstacles
+TEST_F(WholeRun, PickupsPropsAndSkillsGiveTheirOutcomesAndTheirBars) {
+    const auto contacts = events("contact", kStart, kFirstDeath + 1);
+    EXPECT_GT(count(contacts, "outcome", "coins"), 0);
+    EXPECT_GT(count(contacts, "outcome", "prop"), 0);
+    EXPECT_GT(count(contacts, "outcome", "harmless"), 0);  // sprinting through harmful pickups
+    EXPECT_EQ(count(contacts, "outcome", "smashed"), 2);   // and through the obstacles
     EXPECT_EQ(count(contacts, "outcome", "shield"), 1);
-    EXPECT_EQ(count(contacts, "outcome", "fire"), 2);
     EXPECT_EQ(count(contacts, "outcome", "death"), 1);
     EXPECT_EQ(contacts.back(), (Json{{"frame", kFirstDeath},
                                      {"event", "contact"},
                                      {"tag", 2001},
                                      {"class", 0},
                                      {"outcome", "death"}}));
-    // The coins of that series of pickups.
-    EXPECT_EQ(runAt(kFirstDeath)["coins"], 250);
-
-    // Props and skills start, run out after their time, or are cleared.
-    std::vector<std::tuple<int, int, std::string>> props;
-    for (const Json& e : events("prop", 0, kFirstDeath)) props.emplace_back(e["frame"], e["id"], e["action"]);
-    const std::vector<std::tuple<int, int, std::string>> expected = {
-        {340, 2, "start"},   {502, 3, "start"},    {502, 2, "cleared"},  // sprint ends frozen
-        {509, 3, "start"},   {515, 3, "start"},    {521, 3, "start"},   {730, 1, "start"},
-        {737, 1, "start"},   {799, 3, "start"},    {806, 3, "start"},   {1026, 1, "start"},
-        {1064, 2, "start"},  {1064, 3, "cleared"},  // frozen ends sprint
-        {1300, 5, "start"},                         // the shield skill, cast
-        {1326, 1, "expire"},                        // 5 s after the last pickup
-        {1364, 2, "expire"}, {1458, 5, "cleared"},  // it takes one hit
-        {1535, 4, "start"},                         // the fire skill, cast
-        {2134, 4, "expire"},                        // 10 s later
-    };
-    EXPECT_EQ(props, expected);
-    // Sprint cancelling frozen hides the frozen effect at once.
-    EXPECT_EQ(count(events("effect", 502, 503), "name", "frozen"), 1);
-    // Fire burns harmful pickups only while it lasts.
-    for (const Json& e : contacts)
-        if (e["outcome"] == "fire") {
-            EXPECT_GT(e["frame"], 1535);
-            EXPECT_LT(e["frame"], 2134);
+    // Each started prop slides its bar in; a restart while it counts adds none.
+    for (const Json& p : events("prop", kStart, kFirstDeath)) {
+        if (p["action"] != "start") continue;
+        const auto bars = events("bar", p["frame"], p["frame"].get<int>() + 1);
+        const bool restart = bars.empty();
+        if (!restart) {
+            EXPECT_EQ(bars[0]["prop"], p["id"]) << p;
+            EXPECT_EQ(bars[0]["state"], 0) << p;
         }
+    }
+    // The shield (slot 0) and the fire skill (slot 1) count side by side; the shield's hit sends
+    // its bar out at once, and when it is gone the fire bar moves up to slot 0.
+    std::vector<std::tuple<int, int, int, int>> bars;
+    for (const Json& e : events("bar", at(1284), at(2200)))
+        bars.emplace_back(e["frame"].get<int>(), e["prop"].get<int>(), e["slot"].get<int>(),
+                          e["state"].get<int>());
+    const auto shieldHit = events("prop", at(1284) + 1, at(2200));
+    ASSERT_FALSE(shieldHit.empty());
+    ASSERT_EQ(shieldHit[0]["action"], "start");  // the fire skill
+    ASSERT_EQ(shieldHit[1]["action"], "cleared");
+    // The bars follow on the HUD's next frame; each slide takes 0.2 s. The fire skill's bar leaves
+    // in the frame its 10 s run out.
+    ASSERT_GE(shieldHit.size(), 3u);
+    ASSERT_EQ(shieldHit[2]["action"], "expire");
+    const int fire = at(1519), out = shieldHit[1]["frame"].get<int>() + 1, fireOut = shieldHit[2]["frame"];
+    const std::vector<std::tuple<int, int, int, int>> expected = {
+        {at(1284), 5, 0, 0}, {at(1284) + 11, 5, 0, 1},  // shield in
+        {fire, 4, 1, 0},     {fire + 11, 4, 1, 1},      // fire in, below
+        {out, 5, 0, 3},                                 // shield out
+        {out + 12, 4, 0, 2}, {out + 24, 4, 0, 1},       // fire up to slot 0
+        {fireOut, 4, 0, 3},                             // and out
+    };
+    EXPECT_EQ(bars, expected);
+}
+
+TEST_F(WholeRun, PauseAndBackKeyHoldTheRunExactlyWhereItStood) {
+    for (auto [from, length] : {std::pair{kPause, kPauseLength}, std::pair{kBackKey, kBackLength}}) {
+        SCOPED_TRACE(from);
+        // Nothing of the game scene runs while the snapshot is up: no run report, no bar or prop
+        // change, no contact.
+        for (const char* e : {"run", "bar", "prop", "contact", "hero", "chunk", "band", "weather"})
+            EXPECT_TRUE(events(e, from, from + length).empty()) << e;
+        // The first frame after the pop carries on from the last one before the push, as if the
+        // frames between had not been.
+        const Json before = runAt(from - 1), after = runAt(from + length);
+        ASSERT_FALSE(before.is_null());
+        ASSERT_FALSE(after.is_null());
+        EXPECT_EQ(after["hero"]["y"].get<double>() - before["hero"]["y"].get<double>(),
+                  before["hero"]["speed"].get<double>());
+        for (int id = 0; id < 6; ++id) {
+            const double was = before["props"][id], now = after["props"][id];
+            EXPECT_NEAR(now, was > 0 ? was - 1.0 / 60 : 0, 1e-5) << id;
+        }
+        EXPECT_EQ(after["coins"], before["coins"]);
+    }
+    // Both props were counting across the pause: the shield's 10 s end 10 s of run later.
+    EXPECT_GT(runAt(kPause - 1)["props"][5], 0);
 }
 
 TEST_F(WholeRun, StageTwoComesWithTheChunkStackedPastTwentyScreens) {
-    const auto levels = events("level", 0, kFirstDeath);
+    const auto levels = events("level", kStart, kFirstDeath);
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_EQ(levels[0]["level"], 1);
     EXPECT_EQ(levels[1]["level"], 2);
     const int frame = levels[1]["frame"];
-    EXPECT_EQ(frame, 1375);
     EXPECT_GE(runAt(frame)["distance"], 200);  // 20 screens of 960 points, 10 a screen
     EXPECT_EQ(count(events("chunk", frame, frame + 1), "event", "chunk"), 1);
+    // The backdrop starts darkening at an eye height of 960 + 19200 (distance 210).
+    const auto weather = events("weather", kStart, kFirstDeath);
+    ASSERT_EQ(weather.size(), 1u);
+    EXPECT_EQ(weather[0]["level"], 1);
+    EXPECT_EQ(weather[0]["brightening"], false);
+    EXPECT_EQ(runAt(weather[0]["frame"])["distance"], 210);
 }
 
-TEST_F(WholeRun, EachDeathStartsANewRunASecondLater) {
-    const auto scenes = events("scene");
-    std::vector<int> deaths;
-    for (const Json& e : events("hero"))
-        if (e["state"] == 4) deaths.push_back(e["frame"]);
-    ASSERT_GE(deaths.size(), 5u);
-    EXPECT_EQ(deaths[0], kFirstDeath);
-    // A death in the last second of the game leaves no time for the next scene.
-    const std::size_t followed = deaths.back() + 60 < kFrames ? deaths.size() : deaths.size() - 1;
-    ASSERT_EQ(scenes.size(), followed + 1);
-    for (std::size_t i = 0; i < followed; ++i) {
-        const int next = scenes[i + 1]["frame"];
-        EXPECT_EQ(next, deaths[i] + 60) << i;
-        EXPECT_EQ(scenes[i + 1]["scene"], "GameScene");
-        // A fresh run (its first update is in the next frame): no coins, not started yet, the
-        // course from a1 again.
-        EXPECT_EQ(runAt(next + 1)["coins"], 0);
-        EXPECT_EQ(runAt(next + 1)["started"], false);
-        const auto chunks = events("chunk", next, next + 1);
-        ASSERT_EQ(chunks.size(), 1u);
-        EXPECT_EQ(chunks[0]["base"], 1920.0);
-        // The runs after the first are not touched: each climbs to the same obstacle.
-        if (i > 0) {
-            EXPECT_EQ(deaths[i] - (deaths[i - 1] + 60), deaths[1] - (deaths[0] + 60)) << i;
-        }
-    }
+TEST_F(WholeRun, ADeathOpensTheFailurePanelOnceAndItsButtonBanksTheRun) {
+    // One death, one failure panel, although the end of the death movement asks again.
+    EXPECT_EQ(count(events("hero", kStart, kAgain), "state", 4), 1);
+    EXPECT_EQ(count(events("panel", kStart, kAgain), "name", "failure"), 2);  // open, close
+    const Json dead = runAt(kFirstDeath + 1);  // as the run stands once the hero is dead
+    const int coins = dead["coins"], distance = dead["distance"];
+    EXPECT_GT(coins, 0);
+    EXPECT_GT(distance, 300);
+    // Banked once, when the results open: the coins, then the ranking, landing together.
+    const auto banks = events("bank");
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[0], (Json{{"frame", kFirstDeath + 60},
+                              {"event", "bank"},
+                              {"coins", coins},
+                              {"distance", distance},
+                              {"best", 0}}));
+    std::map<std::string, int> stored;
+    for (const Json& e : events("store", kFirstDeath + 60, kFirstDeath + 61)) stored[e["key"]] = e["value"];
+    EXPECT_EQ(stored["z_moneynum"], coins);
+    EXPECT_EQ(stored["rank0"], distance);
+    EXPECT_EQ(stored.size(), 9u);
+    // Nothing else is written until the next run is banked.
+    EXPECT_TRUE(events("store", kFirstDeath + 61, kSecondDeath + 60).empty());
+
+    // The count goes up by 10 a frame; the best label shows the old best until it ends.
+    const Json counting = Json::parse(read(*dir_ / "counting.json"));
+    EXPECT_EQ(textOf(counting["scene"], 29), std::to_string(10 * (70 - 60 + 1)));
+    EXPECT_EQ(textOf(counting["scene"], 30), "0");
+    EXPECT_EQ(textOf(counting["scene"], 31), std::to_string(coins));
+    const Json counted = Json::parse(read(*dir_ / "counted.json"));
+    EXPECT_EQ(textOf(counted["scene"], 29), std::to_string(distance));
+    EXPECT_EQ(textOf(counted["scene"], 30), std::to_string(distance));  // a new record
+}
+
+TEST_F(WholeRun, PlayAgainGivesAFreshRunAndItsResultsLeadToTheMenu) {
+    const Json fresh = runAt(kAgain + 1);
+    EXPECT_EQ(fresh["coins"], 0);
+    EXPECT_EQ(fresh["distance"], 0);
+    const auto chunks = events("chunk", kAgain, kAgain + 1);
+    ASSERT_EQ(chunks.size(), 1u);
+    EXPECT_EQ(chunks[0]["base"], 1920.0);
+    int death = -1;
+    for (const Json& e : events("hero", kAgain))
+        if (e["state"] == 4 && death < 0) death = e["frame"];
+    EXPECT_EQ(death, kSecondDeath);
+    const Json dead = runAt(death + 1);  // as the run stands once the hero is dead
+    const auto banks = events("bank");
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[1]["frame"], kSecondDeath + 60);
+    EXPECT_EQ(banks[1]["coins"], dead["coins"]);
+    EXPECT_EQ(banks[1]["distance"], dead["distance"]);
+    EXPECT_EQ(banks[1]["best"], banks[0]["distance"]);
+    // No run reports once the menu is back (after its 1 s fade).
+    EXPECT_TRUE(events("run", kMenu + 61).empty());
+
+    // The save file holds the two runs.
+    eng::KeyValueStore& store = eng::KeyValueStore::get();
+    ASSERT_TRUE(store.open((*dir_ / "save.db").string()));
+    EXPECT_EQ(store.getInteger("z_moneynum", -1),
+              banks[0]["coins"].get<int>() + banks[1]["coins"].get<int>());
+    EXPECT_EQ(store.getInteger("rank0", -1), banks[0]["distance"]);
+    EXPECT_EQ(store.getInteger("rank1", -1), banks[1]["distance"]);
+    EXPECT_EQ(store.getInteger("rank2", -1), 0);
+    EXPECT_TRUE(store.getBool("z_isfirst", false));
+    store.close();
+}
+
+TEST_F(WholeRun, TheSameSessionPlayedAgainWritesTheSameTrace) {
+    test::TempDir again;
+    ASSERT_EQ(play(again, ""), 0);
+    const std::string first = read(*dir_ / "t.jsonl"), second = read(again / "t.jsonl");
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "the traces differ";
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "platform/web/PageBridge.h"
+
+#include <emscripten.h>
+
+namespace host::web::page {
+
+namespace {
+
+// clang-format off
+EM_JS(int, jsTraceWanted, (), {
+    return Module.bcPage && Module.bcPage.traceWanted ? 1 : 0;
+});
+EM_JS(void, jsCall, (const char* name, const char* text), {
+    var page = Module.bcPage;
+    var f = page && page[UTF8ToString(name)];
+    if (typeof f === "function") f.call(page, text ? UTF8ToString(text) : undefined);
+});
+// clang-format on
+
+}  // namespace
+
+bool traceWanted() {
+    return jsTraceWanted() != 0;
+}
+
+void trace(const std::string& json) {
+    jsCall("trace", json.c_str());
+}
+
+void syncSaves() {
+    jsCall("syncSaves", nullptr);
+}
+
+void askExit() {
+    jsCall("askExit", nullptr);
+}
+
+void started() {
+    jsCall("started", nullptr);
+}
+
+void failed(const std::string& why) {
+    jsCall("failed", why.c_str());
+}
+
+}  // namespace host::web::page

@@ -1,0 +1,22 @@
+// What the web host tells the page it runs in (index.html, page.js). Each call is a function of the
+// page's `bcPage` object; a page without it (or without the function) ignores the call.
+#pragma once
+
+#include <string>
+
+namespace host::web::page {
+
+// The page asked for the game's trace (its address has ?trace).
+bool traceWanted();
+// One trace event as its JSON text, the same line the desktop trace file gets.
+void trace(const std::string& json);
+// A write to the save store was committed: copy the store to the browser's storage.
+void syncSaves();
+// The game asks to leave (the host activity's callGameExit): the page asks the player.
+void askExit();
+// The game has started: the page hides its loading text.
+void started();
+// The game could not start: the page shows the reason.
+void failed(const std::string& why);
+
+}  // namespace host::web::page

@@ -1,0 +1,66 @@
+// The web host: the game in a browser page, built with Emscripten (scripts/web, docs/hosts.md).
+//
+// The browser drives the frames (emscripten_set_main_loop); the host runs one game frame of 1/60 s
+// per 1/60 s of page time, whatever the display's refresh rate (FramePacer, as the window does). The mouse
+// and touches on the canvas are touches, Escape is the back key, the page's visibility is the background and
+// foreground events, and the canvas fills the page with the design area shown whole (show-all). Saves live in
+// the browser's storage (IDBFS mounted at /save), synced after each frame that committed a write.
+// The game's exit request goes to the page, which asks the player. Everything the page sees goes
+// through PageBridge.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Trace.h"
+#include "engine/director/Application.h"
+#include "engine/render/Renderer.h"
+#include "game/app/HostBridge.h"
+#include "platform/common/FramePacer.h"
+#include "platform/common/Options.h"
+
+namespace host::web {
+
+class WebHost : public HostBridge::Host {
+public:
+    // The one host of the page (null before start() succeeds).
+    static WebHost* get();
+
+    // Opens the canvas and starts the game; false (with a message) when it cannot.
+    bool start(const Options& options);
+    // One call of the browser's animation frame.
+    void tick();
+    // The page became hidden (true) or visible again (false).
+    void setHidden(bool hidden);
+    // Stops the frame loop and closes the save store: the player left.
+    void quit();
+    // The game asks to exit: the page shows its prompt.
+    void callGameExit() override;
+
+private:
+    void pollEvents();
+    void runFrame(bool draw);
+    // Hands the frame's trace events to the page; true when one of them was a save write.
+    bool drainTrace();
+    eng::Vec2 toDesign(float windowX, float windowY) const;
+    int fingerSlot(SDL_FingerID finger, bool claim);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<eng::Application> app_;
+    std::vector<eng::Trace::Json> trace_;
+    bool traceToPage_ = false;
+    std::int64_t frame_ = 0;
+    std::unique_ptr<FramePacer> pacer_;
+    bool mousePressed_ = false;
+    bool hidden_ = false;
+    bool quit_ = false;
+    std::map<SDL_FingerID, int> fingers_;  // finger -> touch id given to the director
+};
+
+}  // namespace host::web
