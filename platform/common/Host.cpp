@@ -125,7 +125,8 @@ void deliver(const ScriptEvent& e) {
 
 }  // namespace
 
-int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) {
+int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
+            const FrameHook& beforeFrame) {
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
         std::ifstream in(options.script, std::ios::binary);
@@ -174,7 +175,8 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) 
     std::size_t next = 0;
     const float dt = static_cast<float>(director.getAnimationInterval());
     std::int64_t frame = 0;
-    auto more = [&] { return code == 0 && (!options.frames || frame < *options.frames); };
+    bool stop = false;
+    auto more = [&] { return code == 0 && !stop && (!options.frames || frame < *options.frames); };
     while (more()) {
         // A minimised or hidden window shows nothing: no frame runs and nothing is drawn; the loop
         // sleeps in the event queue until the window's next event, and when the window is shown
@@ -198,6 +200,10 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer) 
         for (int i = 0; i < due && more() && !own.exitAsked(); ++i, ++frame) {
             eng::Trace::get().setFrame(frame);
             while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
+            if (beforeFrame && !beforeFrame(frame)) {
+                stop = true;
+                break;
+            }
             const bool last = i == due - 1 || (options.frames && frame + 1 == *options.frames);
             director.setFrameSize(backend.frameSize());
             director.setDrawsFrames((last && !backend.drawsOnlyCapturedFrames()) || shots.count(frame) > 0);

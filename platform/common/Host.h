@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -56,7 +58,12 @@ void setAssetRoots(const Options& options, const char* argv0);
 // Runs the game until the frame count is reached or the user quits. Returns the exit code. The
 // game's requests go to `answer` when given; otherwise the window quits when the game asks to exit,
 // and the headless host traces the request and goes on.
-int runHost(const Options& options, Backend& backend, HostBridge::Host* answer = nullptr);
+// `beforeFrame`, when given, is called before each frame's updates (after its script events) with
+// the frame number; it may deliver input of its own, and ends the run by returning false. The soak
+// and lifecycle drivers play through it.
+using FrameHook = std::function<bool(std::int64_t frame)>;
+int runHost(const Options& options, Backend& backend, HostBridge::Host* answer = nullptr,
+            const FrameHook& beforeFrame = {});
 
 std::unique_ptr<Backend> createHeadlessBackend();
 // Sets every pixel's alpha of an RGBA32 surface to opaque.
