@@ -198,7 +198,7 @@ inline constexpr TaggedFile kSceneFiles[] = {
 
 // [SECTION] Fonts
 
-inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/btn.fnt"};
+inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/small.fnt", "fonts/btn.fnt"};
 
 // [SECTION] Course chunks (their files come from LayerMap::fileName)
 
