@@ -133,7 +133,10 @@ async function findNode(page, tags) {
       if (!node) return null;
       visible = visible && node.visible !== false;
     }
-    return { visible, point: window.bcDesignToPage(node.world[0], node.world[1]) };
+    // A button's centre is the middle of its box; a node without one is at its position.
+    const [x, y] = node.bounds ? [(node.bounds[0] + node.bounds[2]) / 2, (node.bounds[1] + node.bounds[3]) / 2]
+      : node.world;
+    return { visible, point: window.bcDesignToPage(x, y) };
   }, tags);
 }
 
@@ -227,6 +230,16 @@ async function play(page, url, shots) {
     // (Headless Chromium may let it run before; a browser on a desktop or phone does not.)
     check(audioAfter === "running", `sound runs after the first touch (audio ${audioBefore} before, ${audioAfter} after)`);
   }
+
+  // The very first run opens on the help page; its button starts the run.
+  await waitFor(page, "the first run's help", () =>
+    window.bcTrace.some((e) => e.event === "panel" && e.name === "help" && e.show), undefined, 20000);
+  check(true, "the first run opens on the help page");
+  await new Promise((r) => setTimeout(r, 600));  // its pop-in
+  const kHelp = 5682, kHelpClose = 606;
+  const close = await findNode(page, [kHelp, kHelpClose]);
+  if (!check(close !== null && close.visible, "the help page shows its button")) return;
+  await tap(page, close.point.x, close.point.y, false);
 
   await waitFor(page, "the run to start", () => window.bcTrace.some((e) => e.event === "run" && e.started),
     undefined, 30000);
