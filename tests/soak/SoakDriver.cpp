@@ -7,9 +7,9 @@
 //     stretches so that runs die and are banked. Prints resident memory and live objects every
 //     report period; fails when either keeps growing or the save is not what the game held.
 //   soak --lifecycle PAIRS --save PATH
-//     A run started at once; PAIRS background/foreground pairs, each in the middle of play: the
-//     hero's position, the prop timers, the combo timer and every armature's movement and frame
-//     must be exactly as before each pair.
+//     A run started at once; PAIRS pairs in the middle of play, background/foreground and
+//     pause/continue (the HUD's buttons) in turn: the hero's position, the prop timers, the combo
+//     timer and every armature's movement and frame must be exactly as before each pair.
 //
 // Exit code 0 when everything held, 1 with one line per failure.
 #include <unistd.h>
@@ -37,6 +37,7 @@
 #include "game/menu/LayerShop.h"
 #include "game/menu/MenuScene.h"
 #include "game/objects/ObjHero.h"
+#include "game/objects/ObjIds.h"
 #include "game/run/GameRun.h"
 #include "platform/common/Host.h"
 #include "platform/common/Options.h"
@@ -82,6 +83,20 @@ std::vector<eng::Vec2> visibleButtons() {
     return out;
 }
 
+// The centre of the visible node with this tag in the running scene, if there is one.
+bool findTagged(const Json& node, int tag, eng::Vec2& at) {
+    if (node.contains("visible") && !node["visible"].get<bool>()) return false;
+    if (node.value("tag", -1) == tag && node.contains("bounds")) {
+        const auto& b = node["bounds"];
+        at = {(b[0].get<float>() + b[2].get<float>()) / 2, (b[1].get<float>() + b[3].get<float>()) / 2};
+        return true;
+    }
+    if (node.contains("children"))
+        for (const auto& child : node["children"])
+            if (findTagged(child, tag, at)) return true;
+    return false;
+}
+
 GameRun* currentRun() {
     auto* scene = dynamic_cast<GameScene*>(eng::Director::get().getRunningScene());
     return scene ? scene->getGameLayer() : nullptr;
@@ -90,8 +105,7 @@ GameRun* currentRun() {
 // Casts skill 0 (fire) or 1 (shield) in a running run, as the HUD's skill buttons do.
 void castSkill(int which) {
     GameRun* run = currentRun();
-    constexpr int kDead = 4;
-    if (!run || !run->isStarted() || !run->getHero() || run->getHero()->getState() == kDead) return;
+    if (!run || !run->isStarted() || !run->getHero() || run->getHero()->getState() == HeroState::kDie) return;
     if (which == 0)
         run->castSkill0();
     else
@@ -375,34 +389,73 @@ std::string runState() {
     return out.dump();
 }
 
+// Pairs in the middle of a run, alternately: background then foreground 1-8 frames later, and the
+// HUD's pause button then the pause panel's continue button 1-20 frames later. Each must give the
+// run back exactly as it was.
 int lifecycle(int pairs, unsigned seed, const std::string& save) {
+    constexpr eng::Vec2 kPauseButton{500, 918};
+    constexpr int kContinueTag = 471;
     std::mt19937 rng(seed);
-    int done = 0, failures = 0, withTimers = 0;
-    std::int64_t nextPair = 200, foregroundAt = -1;
+    int done = 0, failures = 0, withTimers = 0, pauses = 0;
+    std::int64_t nextPair = 200, resumeAt = -1;
+    bool paused = false;
+    const std::int64_t frameLimit = 2000 + std::int64_t{pairs} * 300;
+    GameScene* restarted = nullptr;
     std::string before;
     auto& director = eng::Director::get();
+    const auto tap = [&](eng::Vec2 at) {
+        director.handleTouch(Phase::Began, 0, at);
+        director.handleTouch(Phase::Ended, 0, at);
+    };
     auto hook = [&](std::int64_t frame) -> bool {
-        if (foregroundAt == frame) {
-            HostBridge::enterForeground();
-            foregroundAt = -1;
+        if (resumeAt == frame) {
+            resumeAt = -1;
+            if (paused) {
+                eng::Vec2 at;
+                if (!findTagged(director.getRunningScene()->dumpTree(), kContinueTag, at)) {
+                    std::printf("lifecycle: pair %d at frame %lld: the pause panel has no continue button\n",
+                                done, static_cast<long long>(frame));
+                    return false;
+                }
+                tap(at);
+                ++pauses;
+            } else {
+                HostBridge::enterForeground();
+            }
             const std::string after = runState();
             if (after != before) {
                 if (++failures <= 3)
                     std::printf(
-                        "lifecycle: pair %d at frame %lld changed the run:\n  before %s\n  after  %s\n", done,
-                        static_cast<long long>(frame), before.substr(0, 600).c_str(),
-                        after.substr(0, 600).c_str());
+                        "lifecycle: pair %d (%s) at frame %lld changed the run:\n  before %s\n  after  %s\n",
+                        done, paused ? "pause" : "background", static_cast<long long>(frame),
+                        before.substr(0, 600).c_str(), after.substr(0, 600).c_str());
             }
             ++done;
             nextPair = frame + 3 + static_cast<std::int64_t>(rng() % 30);
             if (done >= pairs) return false;
         }
-        if (foregroundAt >= 0) return true;
-        // Keep the hero climbing between pairs.
-        if (rng() % 25 == 0) {
-            director.handleTouch(Phase::Began, 0, {270, 480});
-            director.handleTouch(Phase::Ended, 0, {270, 480});
+        if (resumeAt >= 0) return true;
+        if (frame > frameLimit) {
+            std::printf("lifecycle: only %d pairs in %lld frames\n", done, static_cast<long long>(frame));
+            return false;
         }
+        // A run that has ended starts again (its failure panel would hold the pairs up).
+        if (GameRun* run = currentRun();
+            run && run->getHero() && run->getHero()->getState() == HeroState::kDie) {
+            auto* game = static_cast<GameScene*>(director.getRunningScene());
+            if (game != restarted) {
+                restarted = game;
+                game->gotoMySelf(0);
+            }
+            return true;
+        }
+        // A fresh save opens the first run on the help page: its button starts the run.
+        if (GameRun* run = currentRun(); run && !run->isStarted()) {
+            if (frame % 30 == 0) tap({270, 92});
+            return true;
+        }
+        // Keep the hero climbing between pairs.
+        if (rng() % 25 == 0) tap({270, 480});
         // Skills now and then, so that their timers run across pairs.
         if (rng() % 90 == 0) castSkill(static_cast<int>(rng() % 2));
         if (frame >= nextPair) {
@@ -411,14 +464,24 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
                 nextPair = frame + 10;
                 return true;
             }
-            if (GameRun* run = currentRun())
-                for (int i = 0; i < 6; ++i)
-                    if (run->getPropTime(i) > 0) {
-                        ++withTimers;
-                        break;
-                    }
-            HostBridge::enterBackground();
-            foregroundAt = frame + 1 + static_cast<std::int64_t>(rng() % 8);
+            GameRun* run = currentRun();
+            for (int i = 0; i < 6; ++i)
+                if (run->getPropTime(i) > 0) {
+                    ++withTimers;
+                    break;
+                }
+            paused = done % 2 == 1;
+            if (paused) {
+                tap(kPauseButton);
+                if (currentRun()) {  // no panel (a dying hero, a fade): try again later
+                    nextPair = frame + 10;
+                    return true;
+                }
+                resumeAt = frame + 1 + static_cast<std::int64_t>(rng() % 20);
+            } else {
+                HostBridge::enterBackground();
+                resumeAt = frame + 1 + static_cast<std::int64_t>(rng() % 8);
+            }
         }
         return true;
     };
@@ -427,9 +490,9 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
     if (!backend) return 1;
     const int code = host::runHost(options, *backend, nullptr, hook);
     std::printf(
-        "lifecycle: %d background/foreground pairs in runs (%d with a prop timer running), %d changed the "
-        "run\n",
-        done, withTimers, failures);
+        "lifecycle: %d pairs in runs (%d background/foreground, %d pause/continue; %d with a prop timer "
+        "running), %d changed the run\n",
+        done, done - pauses, pauses, withTimers, failures);
     if (code != 0 || done < pairs) {
         std::printf("lifecycle: the host ended early (code %d)\n", code);
         ++failures;
