@@ -24,23 +24,14 @@ int main(int argc, char** argv) {
     if (!options->preview.empty()) return host::previewAsset(options->preview, options->previewOut);
     if (options->checkAssets) return host::checkAssets();
 
-    if (options->headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    }
+    if (options->headless) return host::runHeadless(*options);
+
     if (SDL_Init(SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
     int code = 1;
-    {
-        auto backend = options->headless ? host::createHeadlessBackend() : host::createDesktopBackend();
-        if (backend) {
-            code = host::runHost(*options, *backend);
-        } else if (options->headless) {
-            std::fprintf(stderr, "bamboo-climb: cannot create the offscreen renderer: %s\n", SDL_GetError());
-        }
-    }
+    if (auto backend = host::createDesktopBackend()) code = host::runHost(*options, *backend);
     SDL_Quit();
     return code;
 }

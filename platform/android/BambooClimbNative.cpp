@@ -7,8 +7,6 @@
 // spot, because the next JNI call made with one pending aborts the VM.
 #include <jni.h>
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,19 +107,7 @@ JNIEXPORT jint JNICALL Java_com_bambooclimb_BambooClimbActivity_runHost(JNIEnv* 
         return 2;
     }
     host::setAssetRoots(*options, "");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    int code = 1;
-    if (auto backend = host::createHeadlessBackend())
-        code = host::runHost(*options, *backend, &g_host);
-    else
-        std::fprintf(stderr, "bamboo-climb: cannot create the offscreen renderer: %s\n", SDL_GetError());
-    SDL_Quit();
-    return code;
+    return host::runHeadless(*options, &g_host);
 }
 
 }  // extern "C"

@@ -235,4 +235,20 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     return code;
 }
 
+int runHeadless(const Options& options, HostBridge::Host* answer) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    int code = 1;
+    if (auto backend = createHeadlessBackend())
+        code = runHost(options, *backend, answer);
+    else
+        std::fprintf(stderr, "bamboo-climb: cannot create the offscreen renderer: %s\n", SDL_GetError());
+    SDL_Quit();
+    return code;
+}
+
 }  // namespace host

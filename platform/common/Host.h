@@ -66,6 +66,9 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer =
             const FrameHook& beforeFrame = {});
 
 std::unique_ptr<Backend> createHeadlessBackend();
+// The headless host whole: SDL started on its dummy drivers, the headless backend, runHost, SDL
+// stopped. Returns the exit code (1, with one line on stderr, when SDL or the renderer fails).
+int runHeadless(const Options& options, HostBridge::Host* answer = nullptr);
 // Sets every pixel's alpha of an RGBA32 surface to opaque.
 void makeOpaque(SDL_Surface* shot);
 // Null (with a message on stderr) when no window can be opened.
