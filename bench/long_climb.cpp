@@ -11,37 +11,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
+#include "bench/support/BenchSession.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
-#include "engine/files/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/store/KeyValueStore.h"
 #include "game/app/GameScene.h"
 #include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::int64_t kFramesPerHour = 60 * 60 * 60;
-
-// Resident memory in KiB, from /proc/self/statm.
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 long nodesBelow(const eng::Node* node) {
     long n = 1;
@@ -49,28 +35,9 @@ long nodesBelow(const eng::Node* node) {
     return n;
 }
 
-class Session {
-public:
-    Session() {
-        eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
-        save_ = fs::temp_directory_path() / ("bc-bench-climb-" + std::to_string(getpid()) + ".db");
-        fs::remove(save_);
-        eng::KeyValueStore::get().open(save_.string());
-        eng::sys::setVirtualClock(1000);
-    }
-    ~Session() {
-        eng::Director::reset();
-        eng::AutoreleasePool::instance().drain();
-        eng::KeyValueStore::get().close();
-        fs::remove(save_);
-    }
-
-private:
-    fs::path save_;
-};
-
 void BM_BuildGameScene(benchmark::State& state) {
-    Session session;
+    bench::Session session("climb");
+    eng::sys::setVirtualClock(1000);
     for (auto _ : state) {
         GameScene* scene = GameScene::createScene();
         benchmark::DoNotOptimize(scene);
@@ -80,7 +47,8 @@ void BM_BuildGameScene(benchmark::State& state) {
 
 void BM_LongClimb(benchmark::State& state) {
     const std::int64_t frames = state.range(0) * kFramesPerHour;
-    Session session;
+    bench::Session session("climb");
+    eng::sys::setVirtualClock(1000);
     auto& director = eng::Director::get();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
@@ -103,7 +71,8 @@ void BM_LongClimb(benchmark::State& state) {
             director.mainLoop(1.0f / 60.0f);
             eng::sys::advanceFrame();
             if ((frame + 1) % (kFramesPerHour / 2) == 0) {
-                const long live = eng::Ref::liveCount(), rss = residentKiB(), nodes = nodesBelow(scene);
+                const long live = eng::Ref::liveCount(), rss = bench::residentKiB(),
+                           nodes = nodesBelow(scene);
                 const long cpu = static_cast<long>(eng::Texture::cpuBytes() / 1024);
                 const long gpu = static_cast<long>(eng::Texture::gpuBytes() / 1024);
                 maxTextures = std::max(maxTextures, cpu + gpu);

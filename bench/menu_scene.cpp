@@ -4,45 +4,18 @@
 // it, as the first launch does. Warm: the caches kept, as a return from a run finds them.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
-#include <filesystem>
-#include <string>
-
+#include "bench/support/BenchSession.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/director/Director.h"
-#include "engine/files/FileSystem.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
-#include "engine/store/KeyValueStore.h"
 #include "engine/text/LabelBMFont.h"
 #include "game/menu/MenuScene.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class Session {
-public:
-    Session() {
-        eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
-        eng::AudioEngine::get().init(false);
-        save_ = fs::temp_directory_path() / ("bc-bench-menu-" + std::to_string(getpid()) + ".db");
-        fs::remove(save_);
-        eng::KeyValueStore::get().open(save_.string());
-    }
-    ~Session() {
-        eng::Director::reset();
-        eng::AutoreleasePool::instance().drain();
-        eng::KeyValueStore::get().close();
-        fs::remove(save_);
-    }
-
-private:
-    fs::path save_;
-};
 
 void emptyCaches() {
     eng::ArmatureDataManager::get().clear();
@@ -52,7 +25,8 @@ void emptyCaches() {
 }
 
 void BM_BuildMenuSceneCold(benchmark::State& state) {
-    Session session;
+    bench::Session session("menu");
+    eng::AudioEngine::get().init(false);
     for (auto _ : state) {
         state.PauseTiming();
         emptyCaches();
@@ -64,7 +38,8 @@ void BM_BuildMenuSceneCold(benchmark::State& state) {
 }
 
 void BM_BuildMenuSceneWarm(benchmark::State& state) {
-    Session session;
+    bench::Session session("menu");
+    eng::AudioEngine::get().init(false);
     eng::AutoreleasePool::instance().drain();
     MenuScene::createScene();
     eng::AutoreleasePool::instance().drain();

@@ -13,11 +13,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include <unistd.h>
-
+#include "bench/support/BenchSession.h"
 #include "engine/armature/ArmatureDataManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
@@ -35,13 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -84,7 +75,7 @@ void BM_StartHeadless(benchmark::State& state) {
         storeAudio += ms(t1, t2);
         launch += ms(t2, t3);
         firstFrame += ms(t3, t4);
-        rss = residentKiB();
+        rss = bench::residentKiB();
         cpuTextures = static_cast<double>(eng::Texture::cpuBytes());
         gpuTextures = static_cast<double>(eng::Texture::gpuBytes());
 
