@@ -418,6 +418,7 @@ void KeyValueStore::commit(const std::map<std::string, int>& batch) {
         for (const auto& [key, value] : batch) all[key] = value;
         onDisk = writeAll(all);
         if (onDisk) {
+            ++writes_;
             unsaved_.clear();
             reportedWriteFailure_ = false;
         } else {

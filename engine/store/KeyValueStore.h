@@ -9,6 +9,7 @@
 // file. Depends on the base module (log, trace) and SQLite; knows nothing of the game's keys.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +36,9 @@ public:
     bool isPersistent() const { return db_ != nullptr; }
     // The file in use (after "" was resolved).
     const std::string& path() const { return path_; }
+    // How many commits have reached the file since the process started: a host that must copy the
+    // file elsewhere after each save (the browser's storage) compares it with the count it last saw.
+    std::uint64_t writeCount() const { return writes_; }
 
     int getInteger(const std::string& key, int def) const;
     // An integer entry reads as true when it is not 0.
@@ -75,6 +79,7 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     bool open_ = false;
     bool reportedWriteFailure_ = false;
+    std::uint64_t writes_ = 0;
     std::string path_;
     std::map<std::string, int> values_;
     // Sets made inside transaction(), not yet committed.

@@ -43,9 +43,8 @@ bool WebHost::start(const Options& options) {
     }
     renderer_ = std::make_unique<eng::Renderer>(sdlRenderer_);
 
-    traceToPage_ = page::traceWanted();
-    // The trace is always captured: a save write shows in it, and the page may want it.
-    eng::Trace::get().capture(&trace_);
+    // The trace is built only for a page that asked for it (?trace).
+    if (page::traceWanted()) eng::Trace::get().capture(&trace_);
     eng::sys::setVirtualClock(options.clock);
 
     auto& director = eng::Director::get();
@@ -104,12 +103,12 @@ void WebHost::runFrame(bool draw) {
 }
 
 bool WebHost::drainTrace() {
-    bool saved = false;
-    for (const auto& event : trace_) {
-        if (event.value("event", "") == "store") saved = true;
-        if (traceToPage_) page::trace(event.dump(-1, ' ', false, eng::Trace::Json::error_handler_t::replace));
-    }
+    for (const auto& event : trace_)
+        page::trace(event.dump(-1, ' ', false, eng::Trace::Json::error_handler_t::replace));
     trace_.clear();
+    const std::uint64_t writes = eng::KeyValueStore::get().writeCount();
+    const bool saved = writes != syncedWrites_;
+    syncedWrites_ = writes;
     return saved;
 }
 

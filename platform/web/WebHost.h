@@ -44,7 +44,8 @@ public:
 private:
     void pollEvents();
     void runFrame(bool draw);
-    // Hands the frame's trace events to the page; true when one of them was a save write.
+    // Hands the frame's trace events to the page (when it asked for them); true when a save has
+    // reached the file since the last call.
     bool drainTrace();
     eng::Vec2 toDesign(float windowX, float windowY) const;
     int fingerSlot(SDL_FingerID finger, bool claim);
@@ -54,7 +55,8 @@ private:
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::Application> app_;
     std::vector<eng::Trace::Json> trace_;
-    bool traceToPage_ = false;
+    // The store's write count when the saves were last synced to the browser's storage.
+    std::uint64_t syncedWrites_ = 0;
     std::int64_t frame_ = 0;
     std::unique_ptr<FramePacer> pacer_;
     bool mousePressed_ = false;

@@ -126,6 +126,7 @@ TEST_F(StoreTest, FreshStoreKeepsValuesAcrossReopenInTheDocumentedSchema) {
 
 TEST_F(StoreTest, TransactionLandsWholeOrNotAtAll) {
     ASSERT_TRUE(store().open(file.string()));
+    const std::uint64_t writes = store().writeCount();
     store().transaction([] {
         for (int i = 0; i < 8; ++i) store().setInteger("rank" + std::to_string(i), 100 - i);
         // Nested calls join the outer batch; reads see the sets made so far.
@@ -140,6 +141,7 @@ TEST_F(StoreTest, TransactionLandsWholeOrNotAtAll) {
     }),
                  std::runtime_error);
     EXPECT_EQ(store().getInteger("rank0", 0), 100);
+    EXPECT_EQ(store().writeCount(), writes + 1);  // one write for the batch, none for the lost one
     reopen();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(store().getInteger("rank" + std::to_string(i), 0), 100 - i);
     EXPECT_EQ(store().getInteger("z_moneynum", 0), 5);
@@ -446,8 +448,10 @@ TEST_F(StoreTest, UncreatableFileKeepsValuesInMemoryAndSaysSoOnce) {
     EXPECT_FALSE(store().open(impossible.string()));
     EXPECT_TRUE(store().isOpen());
     EXPECT_FALSE(store().isPersistent());
+    const std::uint64_t writes = store().writeCount();
     store().setInteger("z_moneynum", 3);
     store().transaction([] { store().setBool("teach1", true); });
+    EXPECT_EQ(store().writeCount(), writes);  // nothing reached a file
     EXPECT_EQ(store().getInteger("z_moneynum", 0), 3);
     EXPECT_TRUE(store().getBool("teach1", false));
     ASSERT_EQ(problems.size(), 1u);
