@@ -150,10 +150,9 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
     const bool mirrorY = (px[3].y > px[0].y) != (uv[3].y > uv[0].y);
     float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
     const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
-    SDL_Texture* from = gpu;
+    unsigned kind = Texture::kCopyPlain;
     if (mirrorX && !mirrorY) {
-        from = texture ? texture->mirroredGpuTexture(sdl_) : nullptr;
-        if (!from) return false;
+        kind |= Texture::kCopyMirrored;
         const float m0 = 1 - u1, m1 = 1 - u0;
         u0 = m0, u1 = m1;
     }
@@ -170,6 +169,14 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
     const bool scaled = src.w != dst.w || src.h != dst.h;
     if (scaled && (dst.x < 0 || dst.y < 0 || dst.x + dst.w > targetW_ || dst.y + dst.h > targetH_))
         return false;
+    // Each kind of copy reads its own twin of the image (Texture::CopyKind), so that SDL keeps
+    // every blit mapping instead of remaking one when the same image is copied another way.
+    if (scaled) kind |= Texture::kCopyStretched;
+    if ((color.r & color.g & color.b) != 255 || color.a != 255 ||
+        (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE))
+        kind |= Texture::kCopyModulated;
+    SDL_Texture* from = texture ? texture->copySource(sdl_, kind) : nullptr;
+    if (!from) return false;
     flushGeometry();
     SDL_SetTextureColorMod(from, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(from, color.a);

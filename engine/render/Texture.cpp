@@ -77,27 +77,38 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     return gpu_;
 }
 
-SDL_Texture* Texture::mirroredGpuTexture(SDL_Renderer* renderer) {
-    if (!surface_ || !gpuTexture(renderer)) return nullptr;
-    if (mirrored_) return mirrored_;
-    SDL_Surface* flipped = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!flipped) return nullptr;
-    for (int y = 0; y < height_; ++y) {
-        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
-                                                           std::size_t(y) * std::size_t(surface_->pitch));
-        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(flipped->pixels) +
-                                             std::size_t(y) * std::size_t(flipped->pitch));
-        for (int x = 0; x < width_; ++x) to[x] = from[width_ - 1 - x];
+SDL_Texture* Texture::copySource(SDL_Renderer* renderer, unsigned kind) {
+    SDL_Texture* gpu = gpuTexture(renderer);
+    kind &= kCopyKinds - 1;
+    if (!gpu || kind == kCopyPlain) return gpu;
+    if (!surface_) return kind & kCopyMirrored ? nullptr : gpu;
+    if (twins_[kind]) return twins_[kind];
+    SDL_Texture* twin = nullptr;
+    if (kind & kCopyMirrored) {
+        SDL_Surface* flipped = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!flipped) return nullptr;
+        for (int y = 0; y < height_; ++y) {
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
+                                                               std::size_t(y) * std::size_t(surface_->pitch));
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(flipped->pixels) +
+                                                 std::size_t(y) * std::size_t(flipped->pitch));
+            for (int x = 0; x < width_; ++x) to[x] = from[width_ - 1 - x];
+        }
+        twin = SDL_CreateTextureFromSurface(renderer, flipped);
+        SDL_FreeSurface(flipped);
+    } else {
+        twin = SDL_CreateTextureFromSurface(renderer, surface_);
     }
-    mirrored_ = SDL_CreateTextureFromSurface(renderer, flipped);
-    SDL_FreeSurface(flipped);
-    if (mirrored_) SDL_SetTextureBlendMode(mirrored_, SDL_BLENDMODE_BLEND);
-    return mirrored_;
+    if (twin) SDL_SetTextureBlendMode(twin, SDL_BLENDMODE_BLEND);
+    twins_[kind] = twin;
+    return twin;
 }
 
 void Texture::releaseGpu() {
-    if (mirrored_) SDL_DestroyTexture(mirrored_);
-    mirrored_ = nullptr;
+    for (SDL_Texture*& twin : twins_) {
+        if (twin) SDL_DestroyTexture(twin);
+        twin = nullptr;
+    }
     if (gpu_) SDL_DestroyTexture(gpu_);
     gpu_ = nullptr;
     gpuOwner_ = nullptr;
@@ -112,9 +123,11 @@ std::size_t Texture::cpuBytes() {
 
 std::size_t Texture::gpuBytes() {
     std::size_t bytes = 0;
-    for (const Texture* t : liveTextures())
-        bytes += std::size_t(t->width_) * std::size_t(t->height_) * 4 *
-                 ((t->gpu_ ? 1 : 0) + (t->mirrored_ ? 1 : 0));
+    for (const Texture* t : liveTextures()) {
+        std::size_t copies = t->gpu_ ? 1 : 0;
+        for (const SDL_Texture* twin : t->twins_) copies += twin ? 1 : 0;
+        bytes += std::size_t(t->width_) * std::size_t(t->height_) * 4 * copies;
+    }
     return bytes;
 }
 

@@ -35,9 +35,23 @@ public:
 
     // The renderer-side texture for `renderer`, created on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer);
-    // A renderer-side copy of the image mirrored left to right, made on first use (the software
-    // renderer copies mirrored sprites from it as rectangles); null for render targets.
-    SDL_Texture* mirroredGpuTexture(SDL_Renderer* renderer);
+
+    // Kinds of rectangle copy the software renderer makes of an image. SDL's blitter keeps one
+    // mapping per source image, remade (and a list node allocated) whenever the image is copied
+    // in another way than the time before: stretched after copied at its own size, tinted or
+    // faded after plain. Each kind has its own renderer-side copy of the image, so copies of
+    // every kind can alternate within a frame without remaking anything.
+    enum CopyKind : unsigned {
+        kCopyPlain = 0,
+        kCopyMirrored = 1,   // mirrored left to right (the pixels themselves)
+        kCopyStretched = 2,  // drawn at another size than its source rectangle
+        kCopyModulated = 4,  // tinted, faded, or in another blend mode than normal blending
+        kCopyKinds = 8,
+    };
+    // The renderer-side copy of the image a copy of `kind` reads from: the renderer-side texture
+    // itself for a plain copy (and for a render target, which has no pixels to copy), else a twin
+    // made on first use (counted in gpuBytes). Null when it cannot be made.
+    SDL_Texture* copySource(SDL_Renderer* renderer, unsigned kind);
     // Drops the renderer-side texture (the renderer is going away).
     void releaseGpu();
 
@@ -50,7 +64,7 @@ private:
 
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* gpu_ = nullptr;
-    SDL_Texture* mirrored_ = nullptr;  // same owner as gpu_
+    SDL_Texture* twins_[kCopyKinds] = {};  // by copy kind; [0] unused (gpu_); same owner as gpu_
     SDL_Renderer* gpuOwner_ = nullptr;
     int width_ = 0, height_ = 0;
     bool target_ = false;
