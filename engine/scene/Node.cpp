@@ -60,6 +60,7 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->tag_ = tag;
     child->arrival_ = ++g_arrival;
     children_.push_back(child);
+    ++childrenVersion_;
     childrenDirty_ = true;
     if (running_) child->onEnter();
 }
@@ -75,6 +76,7 @@ void Node::detachChild(Node* child, bool cleanup) {
     if (it == children_.end()) return;
     child->parent_ = nullptr;
     children_.erase(it);
+    ++childrenVersion_;
     child->release();
 }
 
@@ -104,6 +106,7 @@ void Node::sortChildren() const {
         if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
         return a->arrival_ < b->arrival_;
     });
+    ++childrenVersion_;
     childrenDirty_ = false;
 }
 
@@ -197,19 +200,33 @@ bool Node::isVisibleInTree() const {
 
 // ---- life in the running scene
 
+template <class Visit>
+void Node::walkChildren(Visit visit) {
+    const std::uint64_t version = childrenVersion_;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        RefPtr<Node> child(children_[i]);
+        visit(child.get());
+        if (childrenVersion_ != version) {
+            std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
+            for (auto& k : kids) visit(k.get());
+            return;
+        }
+    }
+}
+
 void Node::onEnter() {
     running_ = true;
     for (Component* c : RefVector<Component>(components_)) c->onEnter();
-    // Children may be removed by a child's onEnter; walk a held copy.
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& k : kids)
+    // Children may be removed by a child's onEnter.
+    walkChildren([this](Node* k) {
         if (k->parent_ == this && !k->running_) k->onEnter();
+    });
 }
 
 void Node::onExit() {
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& k : kids)
+    walkChildren([this](Node* k) {
         if (k->parent_ == this && k->running_) k->onExit();
+    });
     for (Component* c : RefVector<Component>(components_)) c->onExit();
     running_ = false;
 }
@@ -218,8 +235,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     unscheduleUpdate();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& k : kids) k->cleanup();
+    walkChildren([](Node* k) { k->cleanup(); });
 }
 
 // ---- scheduler

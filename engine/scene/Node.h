@@ -189,10 +189,17 @@ protected:
 private:
     friend class Scene;
     void detachChild(Node* child, bool cleanup);
+    // Calls visit(child) on each child, holding it meanwhile, without copying the list (a frame
+    // that removes a node allocates nothing). When a visit adds, removes or reorders children, the
+    // walk goes on over a copy of the list as it is then, from its start: a visit must be harmless
+    // to repeat (the callers' check a flag or are).
+    template <class Visit>
+    void walkChildren(Visit visit);
 
     Node* parent_ = nullptr;               // non-owning
     mutable std::vector<Node*> children_;  // each holds one reference
     mutable bool childrenDirty_ = false;
+    mutable std::uint64_t childrenVersion_ = 0;  // moves whenever children_ changes (adds, removals, sorts)
     std::uint64_t arrival_ = 0;
 
     int tag_ = kInvalidTag;

@@ -254,6 +254,28 @@ TEST_F(NodeTest, LeavingNodesMayRemoveOrAddSiblings) {
     }
 }
 
+// The children of a node that leaves the scene leave with it, even when one of them, leaving,
+// removes a sibling and adds another (added while the node still runs, the new one entered).
+TEST_F(NodeTest, ChildrenChangedWhileTheirParentLeavesAllLeave) {
+    Node* parent = Node::create();
+    scene()->addChild(parent);
+    for (char name : {'a', 'b', 'c'}) parent->addChild(named(name));
+    Node* b = parent->getChildByName("b");
+    RefPtr<ExitHook> hook(new ExitHook([parent] {
+        parent->removeChild(parent->getChildByName("c"));
+        parent->addChild(named('d'));
+    }));
+    hook->release();
+    b->addComponent(hook.get());
+    RefPtr<Node> held(parent);
+    parent->removeFromParent();
+    EXPECT_EQ(order(parent), "abd");
+    for (Node* child : parent->getChildren()) {
+        SCOPED_TRACE(child->getName());
+        EXPECT_FALSE(child->isRunning());
+    }
+}
+
 TEST_F(NodeTest, RunningAndVisibilityFollowTheTree) {
     Node* holder = Node::create();
     Node* a = Node::create();
