@@ -6,17 +6,17 @@
 // Counters: allocs_per_frame (mean), frames_allocating (share of frames with at least one),
 // max_in_a_frame; building_frames, the frames that create engine objects (the course creating the
 // pickups of a new band, an effect, an action, a new run after a death), which allocate by design;
-// steady_allocating, the frames that allocate without creating any (goal: 0). What is left there:
-// removing a node that has children (its child list is copied to be walked safely) and SDL's
-// software blitter re-mapping an image that switches between plain and tinted or faded copies.
+// steady_allocating, the frames that allocate without creating any (goal: 0; tests/allocations
+// holds it). BC_ALLOC_BACKTRACES=1 prints where the first 40 such frames allocated.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
@@ -25,41 +25,6 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameScene.h"
 #include "game/run/GameRun.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// The C library's own allocator under its internal names; these definitions take the public
-// names for the whole process.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-
-void* malloc(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    *out = __libc_memalign(alignment, n);
-    return *out ? 0 : 12;  // ENOMEM
-}
-}
 
 namespace {
 
@@ -94,12 +59,20 @@ void BM_RunFrameAllocations(benchmark::State& state) {
     };
     while (frame < 600) play();
 
+    const bool backtraces = std::getenv("BC_ALLOC_BACKTRACES") != nullptr;
+    int printed = 0;
     long total = 0, most = 0, allocating = 0, steadyAllocating = 0, building = 0;
     for (auto _ : state) {
         const long createdBefore = eng::Ref::createdCount();
-        const long before = allocations.load(std::memory_order_relaxed);
+        alloc::captureBacktraces(backtraces);
+        const long before = alloc::count.load(std::memory_order_relaxed);
         play();
-        const long n = allocations.load(std::memory_order_relaxed) - before;
+        alloc::captureBacktraces(false);
+        const long n = alloc::count.load(std::memory_order_relaxed) - before;
+        if (backtraces && n > 0 && eng::Ref::createdCount() == createdBefore && printed++ < 40) {
+            std::fprintf(stderr, "frame %lld: %ld allocations\n", static_cast<long long>(frame - 1), n);
+            alloc::printBacktraces();
+        }
         total += n;
         most = std::max(most, n);
         if (n > 0) ++allocating;
