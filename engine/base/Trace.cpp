@@ -33,6 +33,7 @@ void Trace::emit(const std::string& event, const Json& fields) {
     if (fields.is_object())
         for (auto it = fields.begin(); it != fields.end(); ++it)
             if (it.key() != "frame" && it.key() != "event") line[it.key()] = it.value();
+    if (observe_) observe_->push_back(line);
     if (capture_) capture_->push_back(line);
     if (file_) {
         std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);

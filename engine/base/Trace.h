@@ -24,7 +24,11 @@ public:
     // Test hook: events are appended to `events` (null stops capturing).
     void capture(std::vector<Json>* events) { capture_ = events; }
 
-    bool enabled() const { return file_ != nullptr || capture_ != nullptr; }
+    // The host's frame timing (--frame-times): events are also appended to `events`, whoever else
+    // captures or writes them (null stops it).
+    void observe(std::vector<Json>* events) { observe_ = events; }
+
+    bool enabled() const { return file_ != nullptr || capture_ != nullptr || observe_ != nullptr; }
     void setFrame(std::int64_t frame) { frame_ = frame; }
     std::int64_t frame() const { return frame_; }
 
@@ -34,6 +38,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::vector<Json>* capture_ = nullptr;
+    std::vector<Json>* observe_ = nullptr;
     std::int64_t frame_ = 0;
 };
 

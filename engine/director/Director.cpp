@@ -1,6 +1,7 @@
 #include "engine/director/Director.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Trace.h"
@@ -208,7 +209,14 @@ void Director::mainLoop(float dt) {
         fade_.elapsed += dt;
         if (fade_.elapsed >= fade_.duration) finishFade();
     }
-    if (renderer_ && drawsFrames_) drawScene();
+    drawNanos_ = 0;
+    if (renderer_ && drawsFrames_) {
+        const auto start = std::chrono::steady_clock::now();
+        drawScene();
+        drawNanos_ =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
     AutoreleasePool::instance().drain();
 }
 

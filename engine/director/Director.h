@@ -75,6 +75,8 @@ public:
     void startAnimation() { stopped_ = false; }
     bool isAnimationStopped() const { return stopped_; }
     std::int64_t frameCount() const { return frames_; }
+    // Steady-clock nanoseconds the last mainLoop spent drawing (0 when it drew nothing).
+    std::int64_t lastDrawNanos() const { return drawNanos_; }
 
     // ---- input from the host (design points)
     void handleTouch(EventDispatcher::Phase phase, int id, Vec2 location);
@@ -103,6 +105,7 @@ private:
     bool stats_ = false;
     bool stopped_ = false;
     std::int64_t frames_ = 0;
+    std::int64_t drawNanos_ = 0;
 
     std::vector<RefPtr<Scene>> stack_;  // back() is running
     struct Fade {

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +94,65 @@ private:
     bool exitAsked_ = false;
 };
 
+// --frame-times: one JSON line a frame, with its work on the frame thread (the input delivered to
+// it, its logic and its drawing: from before its first script event to the end of its updates and
+// drawing) and what it did: the trace events it emitted, but the per-frame `run` report, each as
+// its name and its plain field values. The launch (the first scene built, before frame 0) is frame -1.
+class FrameTimes {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    bool open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_) {
+            std::fprintf(stderr, "bamboo-climb: %s: cannot write the frame times\n", path.c_str());
+            return false;
+        }
+        eng::Trace::get().observe(&events_);
+        return true;
+    }
+    ~FrameTimes() {
+        if (!file_) return;
+        eng::Trace::get().observe(nullptr);
+        std::fclose(file_);
+    }
+    bool on() const { return file_ != nullptr; }
+    void begin() {
+        events_.clear();
+        start_ = Clock::now();
+    }
+    void end(std::int64_t frame, std::int64_t drawNanos) {
+        if (!file_) return;
+        const auto work = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+        nlohmann::ordered_json line;
+        line["frame"] = frame;
+        line["work_ms"] = std::round(static_cast<double>(work) / 1e3) / 1e3;
+        line["draw_ms"] = std::round(static_cast<double>(drawNanos) / 1e3) / 1e3;
+        auto did = nlohmann::ordered_json::array();
+        for (const auto& e : events_) {
+            const std::string name = e.value("event", "");
+            if (name == "run") continue;
+            std::string text = name;
+            for (auto it = e.begin(); it != e.end(); ++it) {
+                if (it.key() == "frame" || it.key() == "event" || it.value().is_structured()) continue;
+                text += ' ';
+                text += it.value().is_string() ? it.value().get<std::string>() : it.value().dump();
+            }
+            did.push_back(std::move(text));
+        }
+        line["did"] = std::move(did);
+        const std::string text =
+            line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        std::fwrite(text.data(), 1, text.size(), file_);
+        events_.clear();
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::vector<eng::Trace::Json> events_;
+    Clock::time_point start_;
+};
+
 void deliver(const ScriptEvent& e) {
     using Phase = eng::EventDispatcher::Phase;
     auto& d = eng::Director::get();
@@ -156,6 +217,10 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     director.setRenderer(&renderer);
     eng::Trace::get().setFrame(0);
 
+    FrameTimes times;
+    if (!options.frameTimes.empty() && !times.open(options.frameTimes)) return 1;
+    times.begin();
+
     ExecutableHost own(options.headless);
     HostBridge::setHost(answer ? answer : &own);
     auto app = createApplication(options);
@@ -165,6 +230,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         std::fprintf(stderr, "bamboo-climb: the game did not start\n");
         code = 1;
     }
+    times.end(-1, 0);
 
     // A real-time host runs the frames that are due by the clock, drawing the last of them (or,
     // with none due, the last one again); headless runs one frame a pass, back to back.
@@ -199,6 +265,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         if (due == 0) director.drawScene();
         for (int i = 0; i < due && more() && !own.exitAsked(); ++i, ++frame) {
             eng::Trace::get().setFrame(frame);
+            if (times.on()) times.begin();
             while (next < script.size() && script[next].frame == frame) deliver(script[next++]);
             if (beforeFrame && !beforeFrame(frame)) {
                 stop = true;
@@ -206,8 +273,11 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
             }
             const bool last = i == due - 1 || (options.frames && frame + 1 == *options.frames);
             director.setFrameSize(backend.frameSize());
-            director.setDrawsFrames((last && !backend.drawsOnlyCapturedFrames()) || shots.count(frame) > 0);
+            // Frame times count the drawing too: every frame is drawn then.
+            director.setDrawsFrames((last && (!backend.drawsOnlyCapturedFrames() || times.on())) ||
+                                    shots.count(frame) > 0);
             director.mainLoop(dt);
+            if (times.on()) times.end(frame, director.lastDrawNanos());
             for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
                 if (!writeScreenshot(backend, it->second)) code = 1;
             for (auto [it, end] = dumps.equal_range(frame); it != end; ++it)

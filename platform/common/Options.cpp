@@ -24,7 +24,8 @@ bool toFrameFile(const std::string& text, FrameFile& out) {
 }  // namespace
 
 const char* usage() {
-    return "usage: bamboo-climb [--headless] [--frames N] [--script FILE] [--trace FILE]\n"
+    return "usage: bamboo-climb [--headless] [--frames N] [--script FILE] [--trace FILE] [--frame-times "
+           "FILE]\n"
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
            "                    [--save PATH] [--clock SECONDS] [--mute] [--start menu|game|card]\n"
            "       bamboo-climb --dump-chunk PATH\n"
@@ -79,6 +80,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.script)) return std::nullopt;
         } else if (a == "--trace") {
             if (!value(o.trace)) return std::nullopt;
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) return std::nullopt;
         } else if (a == "--assets") {
             if (!value(v)) return std::nullopt;
             o.assets.push_back(v);

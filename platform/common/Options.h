@@ -18,6 +18,7 @@ struct Options {
     std::optional<std::int64_t> frames;  // stop after this many frames
     std::string script;                  // input events file
     std::string trace;                   // JSON Lines output
+    std::string frameTimes;              // each frame's work time and what it did, JSON Lines
     std::vector<FrameFile> screenshots;
     std::vector<FrameFile> sceneDumps;
     std::vector<std::string> assets;    // extra asset folders, searched before the game's own
