@@ -35,9 +35,6 @@ Renderer::~Renderer() {
 }
 
 SDL_FPoint Renderer::toPixels(Vec2 p) const {
-    // A render target keeps its rows bottom-up, so its first row is the bottom of the picture.
-    if (target_)
-        return {viewport_.offsetX + p.x * viewport_.scale, viewport_.offsetY + p.y * viewport_.scale};
     return {viewport_.offsetX + p.x * viewport_.scale,
             viewport_.offsetY + (viewport_.designHeight - p.y) * viewport_.scale};
 }

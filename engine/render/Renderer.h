@@ -48,8 +48,8 @@ public:
     void present();
 
     // Redirects drawing into a target texture: design points map 1:1 to its pixels and the picture
-    // is stored upside down (the texture's first row holds y = 0), as render-to-texture images are;
-    // a sprite over it shows it upright when flipped vertically.
+    // is stored upright, as on the screen (the texture's first row holds the top), so a sprite over
+    // it shows it as drawn, and upright images reach the software renderer's rectangle copies.
     void beginTarget(Texture* target, const Color4B& clear);
     void endTarget();
 

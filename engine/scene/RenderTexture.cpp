@@ -21,7 +21,6 @@ bool RenderTexture::initWithSize(int width, int height) {
     setContentSize(Size(float(width), float(height)));
     setAnchorPoint({0.5f, 0.5f});
     sprite->setPosition(width / 2.0f, height / 2.0f);
-    sprite->setFlippedY(true);  // the texture holds the picture upside down
     addChild(sprite);
     return true;
 }

@@ -1,6 +1,6 @@
 // Draws a node tree into a texture, and shows that texture as a sprite (the pause snapshot). The
-// texture holds the picture upside down; the node's own sprite is flipped back, and so must be any
-// other sprite made over the texture.
+// texture holds the picture upright: the node's own sprite, or any other made over the texture,
+// shows it as drawn.
 #pragma once
 
 #include "engine/scene/Sprite.h"

@@ -46,7 +46,6 @@ eng::Scene* LayerData::getTwoScene() {
     if (picture) {
         if (eng::Sprite* sprite = eng::Sprite::createWithTexture(picture->getTexture())) {
             sprite->setPosition(visible.width / 2, visible.height / 2);
-            sprite->setFlippedY(true);  // the texture holds the picture upside down
             layer->addChild(sprite);
         }
     }

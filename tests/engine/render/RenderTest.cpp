@@ -356,8 +356,8 @@ TEST_F(SpriteDraw, RenderTextureDrawsBackUpright) {
 }
 
 // The pause snapshot: a scene drawn into a screen-sized texture, shown by a new sprite over that
-// texture flipped vertically (render-to-texture images are stored upside down), comes out upright.
-TEST_F(SpriteDraw, SnapshotSpriteFlippedVerticallyIsUpright) {
+// texture, comes out upright.
+TEST_F(SpriteDraw, SnapshotSpriteIsUpright) {
     RefPtr<Scene> game = Scene::create();
     Sprite* image = Sprite::create("quad.png");
     image->setPosition(100, 800);
@@ -369,7 +369,6 @@ TEST_F(SpriteDraw, SnapshotSpriteFlippedVerticallyIsUpright) {
     RefPtr<Sprite> snapshot = Sprite::createWithTexture(rt->getTexture());
     ASSERT_TRUE(snapshot);
     snapshot->setPosition(270, 480);
-    snapshot->setFlippedY(true);
     canvas->draw(snapshot.get());
     // Where the scene had the image: 80..120 × 790..810.
     EXPECT_TRUE(near(canvas->at(90, 805), kRed));
