@@ -28,15 +28,21 @@ bool FileSystem::isSafeRelative(const std::string& relative) {
 
 std::optional<fs::path> FileSystem::resolve(const std::string& relative) const {
     if (!isSafeRelative(relative)) return std::nullopt;
-    for (const auto& root : roots_) {
+    realRoots_.resize(roots_.size());
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        const fs::path& root = roots_[i];
         std::error_code ec;
         fs::path candidate = root / fs::path(relative).lexically_normal();
         if (!fs::is_regular_file(candidate, ec)) continue;
         // A link inside the root may still point outside it; follow it and check.
         fs::path real = fs::weakly_canonical(candidate, ec);
-        fs::path realRoot = fs::weakly_canonical(root, ec);
         if (ec) continue;
-        auto rel = real.lexically_relative(realRoot);
+        if (!realRoots_[i]) {
+            fs::path realRoot = fs::weakly_canonical(root, ec);
+            if (ec) continue;
+            realRoots_[i] = std::move(realRoot);
+        }
+        auto rel = real.lexically_relative(*realRoots_[i]);
         if (rel.empty() || *rel.begin() == "..") continue;
         return candidate;
     }

@@ -17,8 +17,14 @@ class FileSystem {
 public:
     static FileSystem& get();
 
-    void setRoots(std::vector<std::filesystem::path> roots) { roots_ = std::move(roots); }
-    void addRoot(std::filesystem::path root) { roots_.push_back(std::move(root)); }
+    void setRoots(std::vector<std::filesystem::path> roots) {
+        roots_ = std::move(roots);
+        realRoots_.clear();
+    }
+    void addRoot(std::filesystem::path root) {
+        roots_.push_back(std::move(root));
+        realRoots_.clear();
+    }
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
 
     // True when `relative` is a path that may be looked up at all.
@@ -41,6 +47,9 @@ public:
 
 private:
     std::vector<std::filesystem::path> roots_;
+    // Each root with its links followed, found at the first lookup after the roots are set (a
+    // root that cannot be followed yet is looked at again at the next lookup).
+    mutable std::vector<std::optional<std::filesystem::path>> realRoots_;
 };
 
 }  // namespace eng

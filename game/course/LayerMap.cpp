@@ -1,8 +1,13 @@
 #include "game/course/LayerMap.h"
 
 #include <limits>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/files/FileSystem.h"
 #include "engine/formats/tmx/TileMap.h"
 
 namespace {
@@ -110,13 +115,58 @@ std::string ChunkSkip::describe() const {
     return "layer \"" + layer + "\", cell (" + std::to_string(x) + ", " + std::to_string(y) + "): " + reason;
 }
 
-std::optional<ChunkContents> LayerMap::loadContents(const std::string& assetPath) {
-    std::optional<eng::tmx::Map> map = eng::tmx::loadMap(assetPath);
-    if (!map) return std::nullopt;
-    ChunkContents contents = readContents(*map);
-    const std::string problem = problemLine(contents);
+namespace {
+// Chunks already read, by asset path: every game scene reads all thirty. A chunk is parsed again
+// only when its file, or a tileset file it names, no longer reads the same.
+struct ReadChunk {
+    std::string text;
+    std::vector<std::pair<std::string, std::optional<std::string>>> tilesets;  // source, what it read
+    std::shared_ptr<const ChunkContents> contents;
+};
+std::map<std::string, ReadChunk>& readChunks() {
+    static auto* chunks = new std::map<std::string, ReadChunk>();
+    return *chunks;
+}
+}  // namespace
+
+std::shared_ptr<const ChunkContents> LayerMap::loadShared(const std::string& assetPath) {
+    std::string error;
+    std::optional<std::string> text = eng::FileSystem::get().readText(assetPath, &error);
+    if (!text) {
+        eng::log::problem(assetPath, error);
+        return nullptr;
+    }
+    const std::string folder = eng::FileSystem::dirOf(assetPath);
+    auto readTileset = [&folder](const std::string& source) -> std::optional<std::string> {
+        // Only relative sources: an absolute one would otherwise be joined into something odd.
+        if (source.empty() || source.front() == '/') return std::nullopt;
+        return eng::FileSystem::get().readText(folder + source);
+    };
+    auto& chunks = readChunks();
+    if (auto it = chunks.find(assetPath); it != chunks.end() && it->second.text == *text) {
+        bool same = true;
+        for (const auto& [source, read] : it->second.tilesets) same = same && readTileset(source) == read;
+        if (same) return it->second.contents;
+    }
+    ReadChunk chunk;
+    std::optional<eng::tmx::Map> map = eng::tmx::parseMap(*text, assetPath, [&](const std::string& source) {
+        chunk.tilesets.emplace_back(source, readTileset(source));
+        return chunk.tilesets.back().second;
+    });
+    if (!map) return nullptr;
+    chunk.contents = std::make_shared<const ChunkContents>(readContents(*map));
+    chunk.text = std::move(*text);
+    const std::string problem = problemLine(*chunk.contents);
     if (!problem.empty()) eng::log::problem(assetPath, problem);
+    auto contents = chunk.contents;
+    chunks[assetPath] = std::move(chunk);
     return contents;
+}
+
+std::optional<ChunkContents> LayerMap::loadContents(const std::string& assetPath) {
+    std::shared_ptr<const ChunkContents> contents = loadShared(assetPath);
+    if (!contents) return std::nullopt;
+    return *contents;
 }
 
 LayerMap* LayerMap::create(int kind, int index) {
@@ -129,7 +179,7 @@ bool LayerMap::init(int kind, int index) {
 }
 
 bool LayerMap::initMap(int kind, int index) {
-    std::optional<ChunkContents> contents = loadContents(fileName(kind, index));
+    std::shared_ptr<const ChunkContents> contents = loadShared(fileName(kind, index));
     if (!contents) return false;
     pixelSize = eng::Size(contents->width, contents->height);
     records.clear();

@@ -10,6 +10,7 @@
 // is not a number, and the kinds that create nothing (OBJ_ENEMY, OBJ_PROP, OBJ_OTHER).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ public:
     // Loads a chunk file through the asset folders and reads it, reporting problemLine if any.
     // Nullopt when the file is missing or broken (reported by the map reader).
     static std::optional<ChunkContents> loadContents(const std::string& assetPath);
+    // The same, shared: a chunk whose file and tilesets read as when it was last parsed is not
+    // parsed again (its problem line was reported then). Null when missing or broken (reported
+    // each time).
+    static std::shared_ptr<const ChunkContents> loadShared(const std::string& assetPath);
     // The one line that sums up what is wrong with a chunk (too few tile layers, or its skipped
     // tiles: how many, and where the first is and why), or empty when nothing is.
     static std::string problemLine(const ChunkContents& contents);

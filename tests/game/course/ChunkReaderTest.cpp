@@ -130,6 +130,33 @@ TEST_F(ChunkReaderTest, SizeAndCornerOfOneTile) {
     }
 }
 
+// Every game scene reads the thirty chunks: one read before is not parsed again (its problem was
+// reported once), but a file rewritten since, even to the same size, is read anew.
+TEST_F(ChunkReaderTest, ChunkReadAgainOnlyWhenItsFileChanged) {
+    ChunkDesign design;
+    design.width = 10;
+    design.height = 20;
+    design.tileW = 54;
+    design.tileH = 48;
+    design.tiles = {tile("1", "3"), {}};
+    design.layers.assign(3, std::vector<std::uint32_t>(200, 0));
+    design.layers[2][3] = 1;
+    design.layers[2][4] = 2;  // no properties: skipped and reported
+    eng::RefPtr<LayerMap> first = load(design);
+    eng::RefPtr<LayerMap> again = LayerMap::create(0, 0);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(problems.size(), 1u);
+    ASSERT_EQ(again->getRecords().size(), 1u);
+    EXPECT_EQ(again->getRecords()[0]->getPX(), 162);
+
+    design.layers[2][3] = 0;
+    design.layers[2][5] = 1;  // the same length of text, another column
+    eng::RefPtr<LayerMap> changed = load(design);
+    ASSERT_TRUE(changed);
+    ASSERT_EQ(changed->getRecords().size(), 1u);
+    EXPECT_EQ(changed->getRecords()[0]->getPX(), 270);
+}
+
 TEST_F(ChunkReaderTest, FileNames) {
     const std::pair<std::pair<int, int>, const char*> cases[] = {
         {{0, 0}, "map/a1.tmx"},
