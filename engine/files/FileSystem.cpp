@@ -34,8 +34,21 @@ std::optional<fs::path> FileSystem::resolve(const std::string& relative) const {
         std::error_code ec;
         fs::path candidate = root / fs::path(relative).lexically_normal();
         if (!fs::is_regular_file(candidate, ec)) continue;
-        // A link inside the root may still point outside it; follow it and check.
-        fs::path real = fs::weakly_canonical(candidate, ec);
+        // A link inside the root may still point outside it; follow it and check. The file's
+        // folder is followed once (folders stay put while the game runs), the file itself each time.
+        fs::path real;
+        if (fs::is_symlink(candidate, ec)) {
+            real = fs::weakly_canonical(candidate, ec);
+        } else {
+            const std::string folder = candidate.parent_path().string();
+            auto known = realFolders_.find(folder);
+            if (known == realFolders_.end()) {
+                fs::path realFolder = fs::weakly_canonical(candidate.parent_path(), ec);
+                if (ec) continue;
+                known = realFolders_.emplace(folder, std::move(realFolder)).first;
+            }
+            real = known->second / candidate.filename();
+        }
         if (ec) continue;
         if (!realRoots_[i]) {
             fs::path realRoot = fs::weakly_canonical(root, ec);

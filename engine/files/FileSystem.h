@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@ public:
     void setRoots(std::vector<std::filesystem::path> roots) {
         roots_ = std::move(roots);
         realRoots_.clear();
+        realFolders_.clear();
     }
     void addRoot(std::filesystem::path root) {
         roots_.push_back(std::move(root));
         realRoots_.clear();
+        realFolders_.clear();
     }
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
 
@@ -50,6 +53,8 @@ private:
     // Each root with its links followed, found at the first lookup after the roots are set (a
     // root that cannot be followed yet is looked at again at the next lookup).
     mutable std::vector<std::optional<std::filesystem::path>> realRoots_;
+    // Folders files were found in, with their links followed, by their path as looked up.
+    mutable std::map<std::string, std::filesystem::path> realFolders_;
 };
 
 }  // namespace eng
