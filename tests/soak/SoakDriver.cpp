@@ -422,7 +422,6 @@ std::string runState() {
 // HUD's pause button then the pause panel's continue button 1-20 frames later. Each must give the
 // run back exactly as it was.
 int lifecycle(int pairs, unsigned seed, const std::string& save) {
-    constexpr eng::Vec2 kPauseButton{500, 918};
     constexpr int kContinueTag = 471;
     std::mt19937 rng(seed);
     int done = 0, failures = 0, withTimers = 0, pauses = 0;
@@ -490,14 +489,13 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
                 return true;
             }
             GameRun* run = currentRun();
-            for (int i = 0; i < 6; ++i)
-                if (run->getPropTime(i) > 0) {
-                    ++withTimers;
-                    break;
-                }
+            bool timerRunning = false;
+            for (int i = 0; i < 6; ++i) timerRunning = timerRunning || run->getPropTime(i) > 0;
             paused = done % 2 == 1;
             if (paused) {
-                tap(kPauseButton);
+                eng::Vec2 pause;
+                if (findTagged(director.getRunningScene()->dumpTree(), LayerData::Tag::kPause, pause))
+                    tap(pause);
                 if (currentRun()) {  // no panel (a dying hero, a fade): try again later
                     nextPair = frame + 10;
                     return true;
@@ -507,6 +505,7 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
                 HostBridge::enterBackground();
                 resumeAt = frame + 1 + static_cast<std::int64_t>(rng() % 8);
             }
+            if (timerRunning) ++withTimers;  // counted once the pair has begun
         }
         return true;
     };
