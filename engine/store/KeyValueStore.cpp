@@ -369,6 +369,15 @@ void KeyValueStore::closeDb() {
     db_ = nullptr;
 }
 
+bool KeyValueStore::writeUnsaved() {
+    if (unsaved_.empty()) return true;
+    if (!db_ || !writeAll(unsaved_)) return false;
+    ++writes_;
+    unsaved_.clear();
+    reportedWriteFailure_ = false;
+    return true;
+}
+
 void KeyValueStore::close() {
     // Values a lock or the disk refused get one last, more patient try: the game is ending, so a
     // wait freezes no frame, and memory is about to go.

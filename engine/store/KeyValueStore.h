@@ -37,6 +37,10 @@ public:
     bool open(const std::string& path);
     // Writes the values the file missed, if it can now, and closes the file.
     void close();
+    // Tries again, with a write's short wait, to write the values the file missed; true when the
+    // file holds every value. For a host about to lose the process without warning (a phone app
+    // going to the background may be killed there).
+    bool writeUnsaved();
     // True between open() and close(), whether the values go to a file or to memory only.
     bool isOpen() const { return open_; }
     // True when the values are written to the file.

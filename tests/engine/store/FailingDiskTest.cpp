@@ -148,12 +148,16 @@ private:
 // A real second connection holds the write lock while the game writes: each write gives up after a
 // few milliseconds of waiting (it runs on the game's frame; the wait is what SQLite slept through the
 // disk, not a stopwatch), keeps its values in memory and says so once; once the lock is free, the
-// next write carries them through, beside what the other program wrote. A game that closes while its
-// values are still in memory writes them as it closes.
+// next write carries them through, beside what the other program wrote. A game that goes to the
+// background or closes while its values are still in memory writes them then.
 TEST_F(FailingDisk, AWriteMeetingAnotherProgramsLockGivesUpAtOnceAndWritesThroughLater) {
+    enum class Then { Write, Background, Close };
     for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"})
-        for (const bool closing : {false, true}) {
-            SCOPED_TRACE(std::string(begin) + (closing ? ", then the game closes" : ", then a write"));
+        for (const Then then : {Then::Write, Then::Background, Then::Close}) {
+            SCOPED_TRACE(std::string(begin) + (then == Then::Close ? ", then the game closes"
+                                               : then == Then::Background
+                                                   ? ", then the game goes to the background"
+                                                   : ", then a write"));
             store.close();
             for (const auto& p : fs::directory_iterator(dir.path())) fs::remove_all(p.path());
             problems.clear();
@@ -183,12 +187,20 @@ TEST_F(FailingDisk, AWriteMeetingAnotherProgramsLockGivesUpAtOnceAndWritesThroug
             ASSERT_FALSE(trace.empty());
             EXPECT_EQ(trace.back()["kept"], "memory");
 
+            EXPECT_FALSE(store.writeUnsaved()) << "written through a held lock";
             ASSERT_TRUE(other.release());
-            if (closing) {
-                store.close();
-            } else {
-                store.setInteger("rank7", 0);
-                EXPECT_EQ(trace.back().count("kept"), 0u);
+            switch (then) {
+                case Then::Close:
+                    store.close();
+                    break;
+                case Then::Background:
+                    EXPECT_TRUE(store.writeUnsaved());
+                    EXPECT_TRUE(store.writeUnsaved()) << "nothing left to write";
+                    break;
+                case Then::Write:
+                    store.setInteger("rank7", 0);
+                    EXPECT_EQ(trace.back().count("kept"), 0u);
+                    break;
             }
             auto after = onDisk(file);
             EXPECT_EQ(after["teach2"], 1);
