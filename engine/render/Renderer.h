@@ -6,6 +6,9 @@
 // geometry call. Opaque images drawn at full opacity, and filled quads of full alpha, are drawn
 // without blending. On the software renderer an axis-aligned, unrotated, unmirrored quad is a
 // plain rectangle copy or fill (SDL's blit path, which maps texels exactly); the rest are triangles.
+// There, a copy of a mostly transparent image at its own size copies only the spans that hold its
+// visible pixels, and a colour of partial alpha is blended over a rectangle as copies of a tile of
+// the colour. On screen, drawing is clipped to the design area.
 #pragma once
 
 #include <SDL.h>
