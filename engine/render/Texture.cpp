@@ -142,8 +142,21 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
 SDL_Texture* Texture::copySource(SDL_Renderer* renderer, unsigned kind) {
     SDL_Texture* gpu = gpuTexture(renderer);
     kind &= kCopyKinds - 1;
-    if (!gpu || kind == kCopyPlain) return gpu;
+    if (!gpu) return nullptr;
     if (!surface_) return kind & kCopyMirrored ? nullptr : gpu;
+    // A large image (the effects atlas, a full-screen panel) is not doubled for each kind: copied
+    // another way, it has its mapping remade (a small allocation) instead; mirrored, it has one twin.
+    if (std::size_t(width_) * std::size_t(height_) > kMaxTwinPixels) {
+        if (!(kind & kCopyMirrored)) return gpu;
+        kind = kCopyMirrored;
+    }
+    // The image's own copy serves the first kind of upright, unmodulated copy made of it (the
+    // triangle path, which draws from it too, changes neither stretching nor blending), so an image
+    // only ever stretched, or only ever copied at its size, has no twin.
+    if (!(kind & kCopyMirrored)) {
+        if (homeKind_ < 0 && !(kind & kCopyModulated)) homeKind_ = int(kind);
+        if (int(kind) == homeKind_) return gpu;
+    }
     if (twins_[kind]) return twins_[kind];
     SDL_Texture* twin = nullptr;
     if (kind & kCopyMirrored) {
@@ -171,6 +184,7 @@ void Texture::releaseGpu() {
         if (twin) SDL_DestroyTexture(twin);
         twin = nullptr;
     }
+    homeKind_ = -1;
     if (gpu_) SDL_DestroyTexture(gpu_);
     gpu_ = nullptr;
     gpuOwner_ = nullptr;

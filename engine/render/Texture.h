@@ -62,9 +62,12 @@ public:
         kCopyKinds = 8,
     };
     // The renderer-side copy of the image a copy of `kind` reads from: the renderer-side texture
-    // itself for a plain copy (and for a render target, which has no pixels to copy), else a twin
-    // made on first use (counted in gpuBytes). Null when it cannot be made.
+    // itself for the first upright, unmodulated kind asked for (and for a render target, which has
+    // no pixels to copy), else a twin made on first use (counted in gpuBytes). Null when it cannot
+    // be made.
     SDL_Texture* copySource(SDL_Renderer* renderer, unsigned kind);
+    // Images larger than this (pixels) get one twin, the mirrored one, for every kind of copy.
+    static constexpr std::size_t kMaxTwinPixels = 512 * 512;
     // Drops the renderer-side texture (the renderer is going away).
     void releaseGpu();
 
@@ -77,7 +80,8 @@ private:
 
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* gpu_ = nullptr;
-    SDL_Texture* twins_[kCopyKinds] = {};  // by copy kind; [0] unused (gpu_); same owner as gpu_
+    SDL_Texture* twins_[kCopyKinds] = {};  // by copy kind; same owner as gpu_
+    int homeKind_ = -1;                    // the kind of copy gpu_ itself serves, once one is made
     SDL_Renderer* gpuOwner_ = nullptr;
     int width_ = 0, height_ = 0;
     bool target_ = false;
