@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/base/Log.h"
+#include "engine/render/ImageDecoder.h"
+
 namespace eng {
 
 namespace {
@@ -51,12 +54,52 @@ Texture* Texture::createTarget(int width, int height) {
     return finishCreate(t, width > 0 && height > 0);
 }
 
+Texture* Texture::createDecoding(const std::string& name, int width, int height,
+                                 std::shared_ptr<DecodeJob> job) {
+    auto* t = new Texture();
+    t->width_ = width;
+    t->height_ = height;
+    t->name_ = name;
+    t->job_ = std::move(job);
+    return finishCreate(t, width > 0 && height > 0 && t->job_);
+}
+
+bool Texture::hasPixels() const {
+    if (job_) finishDecode();
+    return surface_ != nullptr;
+}
+
+bool Texture::decodeFinished() const {
+    return job_ && ImageDecoder::get().finished(*job_);
+}
+
+void Texture::finishDecode() const {
+    std::shared_ptr<DecodeJob> job = std::move(job_);
+    job_ = nullptr;
+    DecodedImage image = ImageDecoder::get().take(*job);
+    if (image.error.empty() && (image.width != width_ || image.height != height_))
+        image.error = "decoded to another size than its header gives";
+    if (image.error.empty()) {
+        pixels_ = std::move(image.rgba);
+        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+        if (!surface_) image.error = std::string("cannot hold its pixels: ") + SDL_GetError();
+    }
+    if (!image.error.empty()) {
+        pixels_ = {};
+        log::problem(name_, "cannot decode image: " + image.error);
+        return;
+    }
+    opaque_ = image.opaque;
+}
+
 Texture::Texture() {
     liveTextures().push_back(this);
 }
 
 Texture::~Texture() {
     releaseGpu();
+    if (job_) ImageDecoder::get().drop(*job_);
     if (surface_) SDL_FreeSurface(surface_);
     auto& all = liveTextures();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
@@ -68,7 +111,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     releaseGpu();
     if (target_) {
         gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    } else if (surface_) {
+    } else if (hasPixels()) {
         gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
     }
     if (!gpu_) return nullptr;
@@ -78,7 +121,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* Texture::mirroredGpuTexture(SDL_Renderer* renderer) {
-    if (!surface_ || !gpuTexture(renderer)) return nullptr;
+    if (!hasPixels() || !gpuTexture(renderer)) return nullptr;
     if (mirrored_) return mirrored_;
     SDL_Surface* flipped = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!flipped) return nullptr;

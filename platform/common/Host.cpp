@@ -13,6 +13,7 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
@@ -156,6 +157,9 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     director.setRenderer(&renderer);
     eng::Trace::get().setFrame(0);
 
+    // Images decode on worker threads while the scene is built and its first frames run.
+    eng::ImageDecoder::get().start(eng::ImageDecoder::suitableThreads());
+
     ExecutableHost own(options.headless);
     HostBridge::setHost(answer ? answer : &own);
     auto app = createApplication(options);
@@ -228,6 +232,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     HostBridge::setApplication(nullptr);
     HostBridge::setHost(nullptr);
     app.reset();
+    eng::ImageDecoder::get().stop();
     eng::TextureCache::get().releaseGpu();
     eng::AudioEngine::get().shutdown();
     eng::KeyValueStore::get().close();
