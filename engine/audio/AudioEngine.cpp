@@ -15,19 +15,37 @@ AudioEngine& AudioEngine::get() {
 }
 
 AudioEngine::AudioEngine() = default;
-AudioEngine::~AudioEngine() = default;
+AudioEngine::~AudioEngine() {
+    settle();
+}
+
+std::unique_ptr<AudioBackend> AudioEngine::openBackend(bool allowDevice) {
+    std::unique_ptr<AudioBackend> backend;
+    if (allowDevice) {
+        std::string error;
+        backend = SdlAudioBackend::open(&error);
+        if (!backend) log::problem("audio: no sound device (" + error + "); the game plays silently");
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    return backend;
+}
 
 void AudioEngine::init(bool allowDevice) {
     shutdown();
-    if (allowDevice) {
-        std::string error;
-        backend_ = SdlAudioBackend::open(&error);
-        if (!backend_) log::problem("audio: no sound device (" + error + "); the game plays silently");
-    }
-    if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
+    backend_ = openBackend(allowDevice);
+}
+
+void AudioEngine::initInBackground(bool allowDevice) {
+    shutdown();
+    starting_ = std::thread([this, allowDevice] { backend_ = openBackend(allowDevice); });
+}
+
+void AudioEngine::settle() const {
+    if (starting_.joinable()) starting_.join();
 }
 
 void AudioEngine::shutdown() {
+    settle();
     backend_.reset();
     failed_.clear();
     readyEffects_.clear();
@@ -36,11 +54,13 @@ void AudioEngine::shutdown() {
 }
 
 AudioBackend& AudioEngine::backend() {
+    settle();
     if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
     return *backend_;
 }
 
 bool AudioEngine::hasDevice() const {
+    settle();
     return backend_ && backend_->hasDevice();
 }
 
@@ -117,6 +137,7 @@ void AudioEngine::stopBackgroundMusic() {
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
+    settle();
     return backend_ && backend_->isMusicPlaying();
 }
 

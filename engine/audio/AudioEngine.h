@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace eng {
 
@@ -24,6 +25,10 @@ public:
     // Starts the SDL backend when `allowDevice` is true and a device opens, the null backend
     // otherwise (with one line saying why, if a device was wanted). Calling it again restarts.
     void init(bool allowDevice);
+    // The same on a thread of its own, so that the search for a sound device (ALSA on a machine
+    // without one takes a tenth of a second) overlaps the window's creation; every other call waits
+    // for it to finish. Meanwhile the caller must not start or stop SDL subsystems.
+    void initInBackground(bool allowDevice);
     // Stops everything and forgets loaded and failed files. Requests after it go to a null backend.
     void shutdown();
     bool hasDevice() const;
@@ -61,11 +66,15 @@ private:
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     AudioBackend& backend();
+    static std::unique_ptr<AudioBackend> openBackend(bool allowDevice);
+    // Waits for initInBackground.
+    void settle() const;
     bool prepare(const std::string& path, bool music);
     void traceMusic(const char* action) const;
     void traceEffects(const char* action) const;
 
-    std::unique_ptr<AudioBackend> backend_;
+    std::unique_ptr<AudioBackend> backend_;  // written by starting_ until it is joined
+    mutable std::thread starting_;
     std::set<std::string> failed_;
     std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;

@@ -15,8 +15,9 @@ namespace {
 
 class DesktopBackend : public Backend {
 public:
-    bool open() {
+    bool open(const std::function<void()>& videoStarted) {
         if (!openVideo(SDL_GetHint(SDL_HINT_VIDEODRIVER))) return false;
+        if (videoStarted) videoStarted();
         // A window as tall as fits on the screen, at the 9:16 of the design area.
         int height = 960;
         SDL_Rect usable;
@@ -154,9 +155,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> createDesktopBackend() {
+std::unique_ptr<Backend> createDesktopBackend(const std::function<void()>& videoStarted) {
     auto backend = std::make_unique<DesktopBackend>();
-    if (!backend->open()) return nullptr;
+    if (!backend->open(videoStarted)) return nullptr;
     return backend;
 }
 

@@ -1,9 +1,11 @@
-// Images decoded on worker threads while the main thread builds scenes, draws and drops them: every
-// shipped image is loaded with the workers running, some taken at once (a decode in progress is
-// waited for, a queued one decoded on the main thread), the cache emptied while decodes are queued,
-// the workers stopped and started again; then the game's menu is launched and drawn with its images
-// decoding behind it. Run under ThreadSanitizer, which fails the run on any data race. Afterwards
-// the pixels must be those of a decode on the spot, and a damaged image named once.
+// The threads of start-up, under ThreadSanitizer (which fails the run on any data race): images
+// decoded on worker threads while the main thread builds scenes, draws and drops them, and the
+// sound device searched for on a thread of its own. Every shipped image is loaded with the workers
+// running, some taken at once (a decode in progress is waited for, a queued one decoded on the main
+// thread), the cache emptied while decodes are queued, the workers stopped and started again; then
+// the game's menu is launched and drawn with its images decoding behind it, while the sound device
+// search fails on its thread and says so. Afterwards the pixels must be those of a decode on the
+// spot, and the damaged image and the missing device must each be named once.
 #include <SDL.h>
 
 #include <cstdio>
@@ -49,7 +51,7 @@ int main() {
     auto& cache = eng::TextureCache::get();
     int failures = 0;
     auto fail = [&](const std::string& what) {
-        std::fprintf(stderr, "tsan_image_decode: %s\n", what.c_str());
+        std::fprintf(stderr, "tsan_startup: %s\n", what.c_str());
         ++failures;
     };
 
@@ -88,7 +90,7 @@ int main() {
     }
 
     // A damaged image decoded on a worker: named once, by the main thread.
-    const fs::path bad = fs::temp_directory_path() / "bc-tsan-image-decode";
+    const fs::path bad = fs::temp_directory_path() / "bc-tsan-startup";
     fs::create_directories(bad / "ui");
     {
         std::ifstream in(shipped / "ui/panel_shop.png", std::ios::binary);
@@ -97,9 +99,12 @@ int main() {
     }
     eng::FileSystem::get().setRoots({bad, shipped});
 
-    // The menu launched and drawn while its images decode.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // The menu launched and drawn while its images decode; the sound device (a driver that does not
+    // exist) is searched for meanwhile, and the search falls back to SDL's silent driver.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
     SDL_Init(SDL_INIT_EVENTS);
+    problems.clear();
+    eng::AudioEngine::get().initInBackground(true);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     {
@@ -109,18 +114,21 @@ int main() {
         director.setRenderer(&renderer);
         const fs::path save = bad / "save.db";
         eng::KeyValueStore::get().open(save.string());
-        eng::AudioEngine::get().init(false);
         decoder.start(4);
-        problems.clear();
         AppDelegate app;
         if (!app.applicationDidFinishLaunching()) fail("the menu did not start");
         for (int i = 0; i < 30; ++i) director.mainLoop(1.0f / 60.0f);
         decoder.waitIdle();
         director.mainLoop(1.0f / 60.0f);
-        int named = 0;
-        for (const std::string& p : problems)
-            named += p.rfind("ui/panel_shop.png: cannot decode image: ", 0) == 0;
-        if (named != 1 || problems.size() != 1) fail("the damaged image was not named once");
+        if (eng::AudioEngine::get().hasDevice())
+            fail("a sound device opened on a driver that does not exist");
+        int image = 0, sound = 0;
+        for (const std::string& p : problems) {
+            image += p.rfind("ui/panel_shop.png: cannot decode image: ", 0) == 0;
+            sound += p.rfind("audio: no sound device (", 0) == 0;
+        }
+        if (image != 1 || sound != 1 || problems.size() != 2)
+            fail("the damaged image and the missing device were not named once each");
         decoder.stop();
         eng::Director::reset();
         eng::AutoreleasePool::instance().drain();
@@ -133,6 +141,6 @@ int main() {
     SDL_Quit();
     fs::remove_all(bad);
     eng::log::setCapture(nullptr);
-    if (failures == 0) std::puts("tsan_image_decode: ok");
+    if (failures == 0) std::puts("tsan_startup: ok");
     return failures == 0 ? 0 : 1;
 }
