@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
 #endif
 
@@ -105,7 +105,7 @@ bool ImageDecoder::available() {
 
 int ImageDecoder::suitableThreads() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     // The cores this process may run on (taskset, containers), not all the machine has.
     cpu_set_t set;
     CPU_ZERO(&set);
