@@ -1,5 +1,9 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <SDL.h>
+
+#include <utility>
+
 #include "engine/audio/Mixer.h"
 #include "engine/audio/null/NullAudioBackend.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
@@ -37,11 +41,18 @@ void AudioEngine::init(bool allowDevice) {
 
 void AudioEngine::initInBackground(bool allowDevice) {
     shutdown();
-    starting_ = std::thread([this, allowDevice] { backend_ = openBackend(allowDevice); });
+    startWithDevice_ = allowDevice;
+    auto run = [](void* self) -> int {
+        auto* engine = static_cast<AudioEngine*>(self);
+        engine->backend_ = openBackend(engine->startWithDevice_);
+        return 0;
+    };
+    starting_ = SDL_CreateThread(run, "bc-audio-start", this);
+    if (!starting_) backend_ = openBackend(allowDevice);  // no thread: here, then
 }
 
 void AudioEngine::settle() const {
-    if (starting_.joinable()) starting_.join();
+    if (starting_) SDL_WaitThread(std::exchange(starting_, nullptr), nullptr);
 }
 
 void AudioEngine::shutdown() {

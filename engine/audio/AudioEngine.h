@@ -12,7 +12,8 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
+
+struct SDL_Thread;
 
 namespace eng {
 
@@ -74,7 +75,9 @@ private:
     void traceEffects(const char* action) const;
 
     std::unique_ptr<AudioBackend> backend_;  // written by starting_ until it is joined
-    mutable std::thread starting_;
+    // An SDL thread, so that SDL frees what it keeps for the thread (its error message) at its end.
+    mutable SDL_Thread* starting_ = nullptr;
+    bool startWithDevice_ = false;
     std::set<std::string> failed_;
     std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;
