@@ -25,11 +25,13 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
            std::uint32_t(p[3]);
 }
 
+#ifdef BC_LIBPNG
 bool everyPixelOpaque(const std::vector<std::uint8_t>& rgba) {
     for (std::size_t i = 3; i < rgba.size(); i += 4)
         if (rgba[i] != 255) return false;
     return true;
 }
+#endif
 
 }  // namespace
 
