@@ -5,6 +5,9 @@
 // SDL_RenderCopyF, SDL_RenderFillRectF) per sprite. Frames alternate between the two in every
 // iteration, so both see the same machine.
 //
+// Frames: "run" (a run five seconds in: backdrop, course, hero, HUD), "menu" (the main menu two
+// seconds in) and "results" (the results screen over that run).
+//
 // Counters: engine_us and plain_us per frame, ratio = engine / plain; quads, blits (quads the
 // software renderer drew as rectangle copies) and geometry (quads the plain calls could not express
 // as a copy, drawn as triangles). Renderers: "software" (what the headless host draws, a 540 × 960
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ResultsScreen.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -27,8 +31,11 @@
 #include "engine/files/FileSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/GameData.h"
 #include "game/app/GameScene.h"
+#include "game/hud/LayerData.h"
 #include "game/menu/MenuScene.h"
+#include "game/objects/ObjHero.h"
 #include "game/run/GameRun.h"
 
 namespace {
@@ -174,18 +181,39 @@ struct FrameCase {
     std::function<void()> build;
 };
 
-// A run a few seconds in: the hero has hopped from wall to wall and the course has streamed.
-void buildRunFrame() {
+// A run a few seconds in, as a player who has seen the help plays it: the backdrop has scrolled,
+// the hero has hopped from wall to wall, the course has streamed, the HUD shows its numbers.
+GameScene* playRun(int frames) {
+    GameData::getInstance()->readLengthRank();
+    GameData::getInstance()->saveIsFirst(true);
     auto& director = eng::Director::get();
     GameScene* scene = GameScene::createScene();
     director.runWithScene(scene);
+    scene->getDataLayer()->unschedule("showHelp");
     scene->getGameLayer()->startGame();
-    for (int frame = 0; frame < 300; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         if (frame % 45 == 0) {
             director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
             director.handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 480});
         }
+        scene->getGameLayer()->getHero()->setIsWuDi(true);
+        scene->getGameLayer()->getHero()->setWuDiTime(1);
         director.mainLoop(1.0f / 60.0f);
+        eng::sys::advanceFrame();
+    }
+    return scene;
+}
+
+void buildRunFrame() {
+    playRun(300);
+}
+
+// The results screen over that run (bench::showResults), its count-up finished.
+void buildResultsFrame() {
+    GameScene* scene = playRun(300);
+    bench::showResults(scene);
+    for (int frame = 0; frame < 90; ++frame) {
+        eng::Director::get().mainLoop(1.0f / 60.0f);
         eng::sys::advanceFrame();
     }
 }
@@ -203,6 +231,7 @@ void buildMenuFrame() {
 const FrameCase kFrames[] = {
     {"run", buildRunFrame},
     {"menu", buildMenuFrame},
+    {"results", buildResultsFrame},
 };
 
 void BM_DrawLimit(benchmark::State& state, const FrameCase& frame, bool software) {

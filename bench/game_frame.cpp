@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/support/ResultsScreen.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
@@ -106,16 +107,12 @@ void BM_RunFrameTwoBarsDrawn(benchmark::State& state) {
     playFrames(state, true, true);
 }
 
-// The results screen over a run of distance 500 with both bars up: the first 50 frames count up,
-// the rest show the final numbers.
+// The results screen (bench::showResults): the first 50 frames count up, the rest show the final
+// numbers.
 void BM_ResultsFrameDrawn(benchmark::State& state) {
     Session s(true);
     for (int i = 0; i < 60; ++i) s.frame();
-    s.run->castSkill0();
-    s.run->castSkill1();
-    s.run->getHero()->setState(HeroState::kDie);
-    s.run->setPathHeight(500);
-    s.scene->getDataLayer()->totalView();
+    bench::showResults(s.scene);
     for (auto _ : state) s.frame();
     s.report(state);
 }

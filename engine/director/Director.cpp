@@ -81,6 +81,7 @@ Viewport Director::viewport() const {
     v.offsetX = (frame_.width - design_.width * v.scale) / 2;
     v.offsetY = (frame_.height - design_.height * v.scale) / 2;
     v.designHeight = design_.height;
+    v.designWidth = design_.width;
     return v;
 }
 

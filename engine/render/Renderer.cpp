@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -22,6 +23,7 @@ Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {
     SDL_RendererInfo info;
     software_ = sdl && SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (sdl) SDL_GetRendererOutputSize(sdl, &targetW_, &targetH_);
+    clip_ = {0, 0, targetW_, targetH_};
     vertices_.reserve(4 * 256);
     indices_.reserve(6 * 256);
 }
@@ -31,7 +33,38 @@ Renderer::~Renderer() {
     vertices_.clear();
     indices_.clear();
     if (target_ && sdl_) SDL_SetRenderTarget(sdl_, nullptr);
+    if (clipSet_ && sdl_) SDL_RenderSetClipRect(sdl_, nullptr);
+    if (tile_) SDL_DestroyTexture(tile_);
     Texture::releaseGpuOf(sdl_);
+}
+
+void Renderer::setViewport(const Viewport& v) {
+    viewport_ = v;
+    if (!target_) updateClip();
+}
+
+// The design area's pixels: those whose centres lie inside it (the ones its background fills).
+void Renderer::updateClip() {
+    if (!sdl_) return;
+    if (target_) {
+        clip_ = {0, 0, targetW_, targetH_};
+        return;
+    }
+    SDL_GetRendererOutputSize(sdl_, &targetW_, &targetH_);
+    const SDL_Rect whole{0, 0, targetW_, targetH_};
+    const auto edge = [](float pixels) { return int(std::lround(pixels)); };
+    const int left = edge(viewport_.offsetX), top = edge(viewport_.offsetY);
+    const SDL_Rect area{left, top, edge(viewport_.offsetX + viewport_.designWidth * viewport_.scale) - left,
+                        edge(viewport_.offsetY + viewport_.designHeight * viewport_.scale) - top};
+    SDL_Rect clip{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&whole, &area, &clip)) clip = {0, 0, 0, 0};
+    const bool needed = !SDL_RectEquals(&clip, &whole);
+    const bool same = needed == clipSet_ && (!needed || SDL_RectEquals(&clip, &clip_));
+    clip_ = clip;
+    if (same) return;
+    flush();
+    SDL_RenderSetClipRect(sdl_, needed ? &clip : nullptr);
+    clipSet_ = needed;
 }
 
 SDL_FPoint Renderer::toPixels(Vec2 p) const {
@@ -50,7 +83,7 @@ void Renderer::clear(const Color4B& color) {
         c.color = color;
         record_->push_back(c);
     }
-    if (!target_ && sdl_) SDL_GetRendererOutputSize(sdl_, &targetW_, &targetH_);
+    if (!target_) updateClip();
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
     SDL_RenderClear(sdl_);
 }
@@ -93,13 +126,15 @@ void Renderer::addQuad(Texture* texture, SDL_Texture* gpu, const Vec2 corners[4]
     ++quads_;
     SDL_FPoint px[4];
     for (int i = 0; i < 4; ++i) px[i] = toPixels(corners[i]);
-    // Wholly outside what is drawn into: nothing to do (the course draws a band above and below).
+    // Wholly outside what is drawn (the course draws a band above and below the screen, the walls
+    // reach into the letterbox strips): nothing to do.
     const float left = std::min({px[0].x, px[1].x, px[2].x, px[3].x});
     const float right = std::max({px[0].x, px[1].x, px[2].x, px[3].x});
     const float top = std::min({px[0].y, px[1].y, px[2].y, px[3].y});
     const float bottom = std::max({px[0].y, px[1].y, px[2].y, px[3].y});
     if (targetW_ > 0 && targetH_ > 0 &&
-        (right <= 0 || bottom <= 0 || left >= float(targetW_) || top >= float(targetH_)))
+        (right <= float(clip_.x) || bottom <= float(clip_.y) || left >= float(clip_.x + clip_.w) ||
+         top >= float(clip_.y + clip_.h)))
         return;
     if (!batchOpen_ || gpu != batchTexture_ || blend != batchBlend_) {
         flushGeometry();
@@ -136,6 +171,10 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
     if (box.w <= 0 || box.h <= 0) return false;
     if (!gpu) {
         flushGeometry();
+        if (blend == SDL_BLENDMODE_BLEND && shortcuts_ && blendFill(box, color)) {
+            ++blits_;
+            return true;
+        }
         SDL_SetRenderDrawBlendMode(sdl_, blend);
         SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRect(sdl_, &box);
@@ -168,19 +207,74 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
     if (std::fabs(right - left - float(src.w)) < 1) dst.w = src.w;
     if (std::fabs(bottom - top - float(src.h)) < 1) dst.h = src.h;
     const bool scaled = src.w != dst.w || src.h != dst.h;
-    if (scaled && (dst.x < 0 || dst.y < 0 || dst.x + dst.w > targetW_ || dst.y + dst.h > targetH_))
+    // SDL scales a copy that crosses the clip by moving its source edges: left to the triangles.
+    if (scaled && (dst.x < clip_.x || dst.y < clip_.y || dst.x + dst.w > clip_.x + clip_.w ||
+                   dst.y + dst.h > clip_.y + clip_.h))
         return false;
     flushGeometry();
     SDL_SetTextureColorMod(from, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(from, color.a);
     SDL_SetTextureBlendMode(from, blend);
-    if (mirrorY) {
+    if (!scaled && !mirrorY && blend != SDL_BLENDMODE_NONE && shortcuts_ &&
+        !texture->visibleSpans().empty()) {
+        copyVisibleSpans(texture, from, mirrorX, src, dst);
+    } else if (mirrorY) {
         const int flip = SDL_FLIP_VERTICAL | (mirrorX ? SDL_FLIP_HORIZONTAL : 0);
         SDL_RenderCopyEx(sdl_, from, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
     } else {
         SDL_RenderCopy(sdl_, from, &src, &dst);
     }
     ++blits_;
+    return true;
+}
+
+// A wholly transparent pixel leaves what is below it as it was, blended or added, tinted or faded:
+// only the spans that hold the others are copied, each onto the pixels the whole copy puts it on.
+void Renderer::copyVisibleSpans(Texture* texture, SDL_Texture* from, bool mirrored, const SDL_Rect& src,
+                                const SDL_Rect& dst) {
+    const int imageW = texture->width();
+    for (const Texture::Span& span : texture->visibleSpans()) {
+        const SDL_Rect part{mirrored ? imageW - span.x - span.w : span.x, span.y, span.w, span.h};
+        SDL_Rect piece;
+        if (!SDL_IntersectRect(&part, &src, &piece)) continue;
+        const SDL_Rect onto{dst.x + piece.x - src.x, dst.y + piece.y - src.y, piece.w, piece.h};
+        if (onto.x >= clip_.x + clip_.w || onto.y >= clip_.y + clip_.h || onto.x + onto.w <= clip_.x ||
+            onto.y + onto.h <= clip_.y)
+            continue;
+        SDL_RenderCopy(sdl_, from, &piece, &onto);
+    }
+}
+
+// SDL's blended fill reads and writes each pixel through its generic format code on a surface
+// whose red is not in bits 16-23 (RGBA32 is one): several times slower than its blitter. The
+// triangle path fills an image with the colour and blends it over what is below with that blitter;
+// copies of a tile of the colour do the same, pixel for pixel (the box is clipped first, so every
+// copy is of the tile's own size or less).
+bool Renderer::blendFill(const SDL_Rect& box, const Color4B& color) {
+    SDL_Rect onto;
+    if (!SDL_IntersectRect(&box, &clip_, &onto)) return true;
+    if (!tile_) {
+        tile_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kTileW, kTileH);
+        if (!tile_) return false;
+        SDL_SetTextureBlendMode(tile_, SDL_BLENDMODE_BLEND);
+        tilePixels_.resize(std::size_t(kTileW) * kTileH);
+    }
+    if (!tileFilled_ || !(tileColor_ == color)) {
+        const std::uint8_t bytes[4] = {color.r, color.g, color.b, color.a};
+        Uint32 pixel = 0;
+        std::memcpy(&pixel, bytes, 4);
+        std::fill(tilePixels_.begin(), tilePixels_.end(), pixel);
+        if (SDL_UpdateTexture(tile_, nullptr, tilePixels_.data(), kTileW * 4) != 0) return false;
+        tileColor_ = color;
+        tileFilled_ = true;
+    }
+    for (int y = onto.y; y < onto.y + onto.h; y += kTileH)
+        for (int x = onto.x; x < onto.x + onto.w; x += kTileW) {
+            const SDL_Rect to{x, y, std::min(kTileW, onto.x + onto.w - x),
+                              std::min(kTileH, onto.y + onto.h - y)};
+            const SDL_Rect from{0, 0, to.w, to.h};
+            SDL_RenderCopy(sdl_, tile_, &from, &to);
+        }
     return true;
 }
 
@@ -228,8 +322,9 @@ void Renderer::beginTarget(Texture* target, const Color4B& clearColor) {
     target_ = target;
     targetW_ = target->width();
     targetH_ = target->height();
+    clip_ = {0, 0, targetW_, targetH_};
     savedViewport_ = viewport_;
-    viewport_ = Viewport{1, 0, 0, float(target->height())};
+    viewport_ = Viewport{1, 0, 0, float(target->height()), float(target->width())};
     clear(clearColor);
 }
 
@@ -240,6 +335,7 @@ void Renderer::endTarget() {
     viewport_ = savedViewport_;
     target_ = nullptr;
     SDL_GetRendererOutputSize(sdl_, &targetW_, &targetH_);
+    updateClip();
 }
 
 }  // namespace eng

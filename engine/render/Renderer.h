@@ -6,6 +6,9 @@
 // geometry call. Opaque images drawn at full opacity, and filled quads of full alpha, are drawn
 // without blending. On the software renderer an axis-aligned, unrotated, unmirrored quad is a
 // plain rectangle copy or fill (SDL's blit path, which maps texels exactly); the rest are triangles.
+// There, a copy of a mostly transparent image at its own size copies only the spans that hold its
+// visible pixels, and a colour of partial alpha is blended over a rectangle as copies of a tile of
+// the colour. On screen, drawing is clipped to the design area.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +26,8 @@ struct Viewport {
     float offsetX = 0, offsetY = 0;
     // Height of the design area in points (for the y flip).
     float designHeight = 960;
+    // Width of the design area in points: drawing is clipped to the design area.
+    float designWidth = 540;
 };
 
 class Renderer {
@@ -35,7 +40,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     SDL_Renderer* sdl() const { return sdl_; }
-    void setViewport(const Viewport& v) { viewport_ = v; }
+    // Sets the view; drawing on screen is clipped to the design area it shows (the letterbox strips
+    // beside or above it are left as cleared), whatever the window's shape.
+    void setViewport(const Viewport& v);
     const Viewport& viewport() const { return viewport_; }
 
     void clear(const Color4B& color);
@@ -60,6 +67,11 @@ public:
     int batchCount() const { return batches_; }
     int blitCount() const { return blits_; }
     void resetStats() { quads_ = batches_ = blits_ = 0; }
+    // The software renderer's shortcuts that change how much SDL draws but not a pixel: copying
+    // only the parts of an image that are not wholly transparent, and blending a colour over a
+    // rectangle as copies of a tile of the colour. Off, every such quad takes the general path
+    // (tests compare the two pictures).
+    void setShortcuts(bool on) { shortcuts_ = on; }
 
     // One request as the renderer received it, in pixels. A benchmark records a frame's list and
     // replays it as the SDL calls a hand-written renderer would make.
@@ -86,6 +98,15 @@ private:
     bool drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoint px[4], const Vec2 uv[4],
                        const Color4B& color, SDL_BlendMode blend);
     static void avoidRectangleShortcut(SDL_FPoint px[4]);
+    // Software renderer: copies the parts of `src` that are not wholly transparent onto the same
+    // pixels of `dst` (the same size) a copy of all of it would give.
+    void copyVisibleSpans(Texture* texture, SDL_Texture* from, bool mirrored, const SDL_Rect& src,
+                          const SDL_Rect& dst);
+    // Software renderer: blends a colour of partial alpha over `box` as the triangle path does,
+    // through SDL's blitter; false when it cannot.
+    bool blendFill(const SDL_Rect& box, const Color4B& color);
+    // Pixels that drawing reaches: the design area on screen, or the whole render target.
+    void updateClip();
     void flushGeometry();
 
     SDL_Renderer* sdl_;
@@ -95,6 +116,15 @@ private:
     Texture* target_ = nullptr;
 
     int targetW_ = 0, targetH_ = 0;  // pixels of what is drawn into (software: scaled copies inside it)
+    SDL_Rect clip_{0, 0, 0, 0};      // what drawing reaches within it
+    bool clipSet_ = false;           // an SDL clip rectangle is set on the screen
+    bool shortcuts_ = true;
+    // Software renderer: a tile of the colour last blended over a rectangle.
+    static constexpr int kTileW = 256, kTileH = 64;
+    SDL_Texture* tile_ = nullptr;
+    Color4B tileColor_;
+    bool tileFilled_ = false;
+    std::vector<Uint32> tilePixels_;
 
     bool batchOpen_ = false;
     SDL_Texture* batchTexture_ = nullptr;

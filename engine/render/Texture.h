@@ -40,6 +40,18 @@ public:
     // Bytes held by every texture alive: CPU pixels and renderer-side copies (memory benchmarks).
     static std::size_t cpuBytes();
     static std::size_t gpuBytes();
+    // A rectangle of the image (pixels, y down).
+    struct Span {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // Rectangles that together hold every pixel of the image that is not wholly transparent, found
+    // on first use: rows of kSpanRows, each cut where a run of wholly transparent columns is at least
+    // kSpanGap wide, bands alike one above the other joined. Empty when copying only these would not
+    // pay (a small image, an opaque one, one with few transparent pixels or too scattered a shape):
+    // the image is then copied whole. The software renderer copies these rather than the whole image.
+    const std::vector<Span>& visibleSpans();
+    static constexpr int kSpanRows = 16, kSpanGap = 24;
+
     // CPU pixels (RGBA32), or null for render targets and for an image whose file did not decode.
     SDL_Surface* surface() const { return hasPixels() ? surface_ : nullptr; }
     // Waits for (or does) the decode of an image still decoding, and reports once, naming the file,
@@ -77,6 +89,8 @@ private:
     int width_ = 0, height_ = 0;
     bool target_ = false;
     mutable bool opaque_ = false;
+    bool spansFound_ = false;
+    std::vector<Span> spans_;
     std::string name_;
 };
 

@@ -240,7 +240,9 @@ KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
         if (isBusy(rc)) return Verdict::Busy;
         return isDiskFault(rc) ? Verdict::Failing : Verdict::Broken;
     }
-    sqlite3_busy_timeout(db_, 2000);
+    // Opening happens once, before the first frame: a lock another program holds for a moment is
+    // worth waiting for there, since giving up keeps the whole session in memory.
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
     // Until the file is known to be ours, closing it must not delete a write-ahead log found
     // beside it: if the file goes aside, its log goes with it.
     int keepLog = 1;
@@ -251,7 +253,12 @@ KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
     }
     Verdict verdict = checkAndLoad(why);
     keepLog = 0;
-    if (verdict == Verdict::Ready) sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+    if (verdict == Verdict::Ready) {
+        sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+        // Writes run on the game's frame: one that meets a lock gives up almost at once and keeps
+        // its values in memory for the next write.
+        sqlite3_busy_timeout(db_, kWriteWaitMs);
+    }
     return verdict;
 }
 
@@ -362,7 +369,22 @@ void KeyValueStore::closeDb() {
     db_ = nullptr;
 }
 
+bool KeyValueStore::writeUnsaved() {
+    if (unsaved_.empty()) return true;
+    if (!db_ || !writeAll(unsaved_)) return false;
+    ++writes_;
+    unsaved_.clear();
+    reportedWriteFailure_ = false;
+    return true;
+}
+
 void KeyValueStore::close() {
+    // Values a lock or the disk refused get one last, more patient try: the game is ending, so a
+    // wait freezes no frame, and memory is about to go.
+    if (db_ && !unsaved_.empty()) {
+        sqlite3_busy_timeout(db_, kOpenWaitMs);
+        if (writeAll(unsaved_)) ++writes_;
+    }
     closeDb();
     open_ = false;
     reportedWriteFailure_ = false;

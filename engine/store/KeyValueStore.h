@@ -5,7 +5,8 @@
 // be used as the store is renamed aside, never overwritten, and a fresh store starts; if no file can
 // be created at all, the values live in memory for the session. A write the disk refuses (I/O error,
 // full disk, busy lock) leaves the file as it was; the value stays in memory and goes to the file with
-// the next write that succeeds. docs/save-format.md describes the
+// the next write that succeeds, or at close. A write waits only a few milliseconds for a lock
+// another program holds (kWriteWaitMs): it runs on the game's frame. docs/save-format.md describes the
 // file. Depends on the base module (log, trace) and SQLite; knows nothing of the game's keys.
 #pragma once
 
@@ -25,11 +26,21 @@ public:
 
     // The format version kept in PRAGMA user_version.
     static constexpr int kFormatVersion = 1;
+    // How long the store waits for a lock another program holds on the file: when opening (before
+    // the first frame) and when closing with values the file missed, and on each write (made on
+    // the game's frame), in milliseconds.
+    static constexpr int kOpenWaitMs = 2000;
+    static constexpr int kWriteWaitMs = 5;
 
     // Opens (or creates) the store at `path`; "" means save.db in the user's data folder. Closes
     // a store that was open. Returns false only when the values can be kept in memory alone.
     bool open(const std::string& path);
+    // Writes the values the file missed, if it can now, and closes the file.
     void close();
+    // Tries again, with a write's short wait, to write the values the file missed; true when the
+    // file holds every value. For a host about to lose the process without warning (a phone app
+    // going to the background may be killed there).
+    bool writeUnsaved();
     // True between open() and close(), whether the values go to a file or to memory only.
     bool isOpen() const { return open_; }
     // True when the values are written to the file.

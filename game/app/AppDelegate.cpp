@@ -1,6 +1,7 @@
 #include "game/app/AppDelegate.h"
 
 #include "engine/director/Director.h"
+#include "engine/store/KeyValueStore.h"
 #include "game/app/GameScene.h"
 #include "game/menu/MenuScene.h"
 
@@ -19,6 +20,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     eng::Director::get().stopAnimation();
+    // The process may be killed in the background without another word: progress a refused write
+    // left in memory gets one more try now.
+    eng::KeyValueStore::get().writeUnsaved();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

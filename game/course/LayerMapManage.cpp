@@ -94,7 +94,7 @@ int LayerMapManage::chooseKind(int level, long r) {
 }
 
 void LayerMapManage::randMapLoad() {
-    eng::sys::srand48(static_cast<long>(eng::sys::time()));
+    eng::sys::srand48(eng::sys::randomSeed());
     const int kind = chooseKind(GlobalsData::_curLevel, eng::sys::lrand48() % 100);
     const int index = static_cast<int>(eng::sys::lrand48() % kChunksPerKind);
     LoadWaitObjType(kind, index);

@@ -37,9 +37,10 @@ float rise(float curSpeed) {
     return curSpeed * 300 / 8;
 }
 
-// One of three variants, drawn from the generator re-seeded with the time in whole seconds.
+// One of three variants, drawn from the generator re-seeded with the time in whole seconds (or the
+// host's seed and the seconds of play).
 int variant() {
-    eng::sys::srand48(static_cast<long>(eng::sys::time()));
+    eng::sys::srand48(eng::sys::randomSeed());
     return static_cast<int>(eng::sys::lrand48() % 3);
 }
 

@@ -146,6 +146,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
     if (!options.trace.empty() && !eng::Trace::get().open(options.trace)) return 1;
     eng::sys::setVirtualClock(options.clock);
+    eng::sys::setRandomSeed(options.seed);
 
     std::multimap<std::int64_t, std::string> shots, dumps;
     for (const auto& s : options.screenshots) shots.emplace(s.frame, s.path);

@@ -26,7 +26,8 @@ bool toFrameFile(const std::string& text, FrameFile& out) {
 const char* usage() {
     return "usage: bamboo-climb [--headless] [--frames N] [--script FILE] [--trace FILE]\n"
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
-           "                    [--save PATH] [--clock SECONDS] [--mute] [--start menu|game|card]\n"
+           "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
+           "menu|game|card]\n"
            "       bamboo-climb --dump-chunk PATH\n"
            "       bamboo-climb --preview ASSET --out PNG\n"
            "       bamboo-climb --check-assets\n";
@@ -67,6 +68,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.clock = n;
+        } else if (a == "--seed") {
+            std::int64_t n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, n) || n < 0) {
+                error = "--seed: not a seed (a whole number from 0): '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = n;
         } else if (a == "--screenshot" || a == "--dump-scene") {
             FrameFile f;
             if (!value(v)) return std::nullopt;

@@ -23,6 +23,7 @@ struct Options {
     std::vector<std::string> assets;    // extra asset folders, searched before the game's own
     std::string save;                   // save store file ("" = the user's data folder)
     std::optional<std::int64_t> clock;  // virtual wall clock start, in seconds
+    std::optional<std::int64_t> seed;   // the game's random seed (default: the wall clock)
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit

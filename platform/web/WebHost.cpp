@@ -46,6 +46,7 @@ bool WebHost::start(const Options& options) {
     // The trace is built only for a page that asked for it (?trace).
     if (page::traceWanted()) eng::Trace::get().capture(&trace_);
     eng::sys::setVirtualClock(options.clock);
+    eng::sys::setRandomSeed(options.seed);
 
     auto& director = eng::Director::get();
     int w = 540, h = 960;

@@ -17,11 +17,12 @@
     statusBox.hidden = false;
   }
 
-  // --- options: ?start=game, ?mute, ?clock=SECONDS; ?trace collects the trace -----------------
+  // --- options: ?start=game, ?mute, ?clock=SECONDS, ?seed=N; ?trace collects the trace --------
   var args = [];
   if (query.get("start")) args.push("--start", query.get("start"));
   if (query.has("mute")) args.push("--mute");
   if (query.get("clock")) args.push("--clock", query.get("clock"));
+  if (query.get("seed")) args.push("--seed", query.get("seed"));
 
   // --- saves: IDBFS at /save, loaded before the game starts, written back after each save --------
   var syncing = false, syncAgain = false;

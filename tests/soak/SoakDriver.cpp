@@ -3,13 +3,17 @@
 //
 //   soak --minutes M [--report-every MINUTES] [--seed N] --save PATH
 //     Taps random buttons of the running scene (found in its node tree by their bounds), taps
-//     anywhere, multi-touch storms, the back key, background/foreground, skills, and long idle
-//     stretches so that runs die and are banked. Prints resident memory and live objects every
-//     report period; fails when either keeps growing or the save is not what the game held.
+//     anywhere, multi-touch storms, the back key, background/foreground, skills, leaves runs for the
+//     menu through the pause or back-key panel's menu button, and long idle stretches so that runs
+//     die and are banked. Prints resident memory and live objects every report period; fails when
+//     either keeps growing or the save is not what the game held.
 //   soak --lifecycle PAIRS --save PATH
 //     A run started at once; PAIRS pairs in the middle of play, background/foreground and
 //     pause/continue (the HUD's buttons) in turn: the hero's position, the prop timers, the combo
 //     timer and every armature's movement and frame must be exactly as before each pair.
+//
+// The seed drives the player and is passed on to the game (the host's --seed), so one seed plays
+// the same session every time.
 //
 // Exit code 0 when everything held, 1 with one line per failure.
 #include <unistd.h>
@@ -34,6 +38,7 @@
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/app/HostBridge.h"
+#include "game/hud/LayerData.h"
 #include "game/menu/LayerShop.h"
 #include "game/menu/MenuScene.h"
 #include "game/objects/ObjHero.h"
@@ -135,13 +140,20 @@ std::string describe(const SavedRecord& r) {
     return s.str();
 }
 
-host::Options headlessOptions(const std::string& save, const std::string& start) {
+host::Options headlessOptions(const std::string& save, const std::string& start, unsigned seed) {
     host::Options options;
     options.headless = true;
     options.save = save;
     options.start = start;
     options.mute = false;
+    options.seed = seed;
     return options;
+}
+
+// Taps `at` as a finger does: down and up in the same frame.
+void tap(eng::Vec2 at) {
+    eng::Director::get().handleTouch(Phase::Began, 0, at);
+    eng::Director::get().handleTouch(Phase::Ended, 0, at);
 }
 
 // ---- soak
@@ -160,7 +172,9 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
 
     const std::int64_t total = minutes * kFramesPerMinute;
     const std::int64_t every = std::max<std::int64_t>(1, reportMinutes * kFramesPerMinute);
-    std::int64_t nextAction = 150, foregroundAt = -1;
+    // The pause and back-key panels' menu buttons (tags of their layouts).
+    constexpr int kPauseMenuTag = 472, kBackKeyMenuTag = 707;
+    std::int64_t nextAction = 150, foregroundAt = -1, leaveAt = -1;
     std::vector<Touch> touches;
     const void* lastScenePtr = nullptr;
     long menus = 0, sceneChanges = 0, runs = 0, taps = 0, buttons = 0, storms = 0, backs = 0, aways = 0;
@@ -222,16 +236,25 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
             HostBridge::enterForeground();
             foregroundAt = -1;
         }
-        if (frame < nextAction || foregroundAt >= 0) return true;
+        if (leaveAt == frame) {
+            // The panel opened to leave the run: its menu button, if it showed (no panel opens over
+            // a dying hero or during a fade).
+            leaveAt = -1;
+            eng::Vec2 at;
+            const Json tree = director.getRunningScene()->dumpTree();
+            if (findTagged(tree, kPauseMenuTag, at) || findTagged(tree, kBackKeyMenuTag, at)) {
+                tap(at);
+                ++menus;
+            }
+        }
+        if (frame < nextAction || foregroundAt >= 0 || leaveAt >= 0) return true;
 
         const int pick = static_cast<int>(rng() % 100);
         std::int64_t wait = 5 + rng() % 40;
         if (pick < 40) {
             auto found = visibleButtons();
             if (!found.empty()) {
-                const eng::Vec2 c = found[rng() % found.size()];
-                director.handleTouch(Phase::Began, 0, c);
-                director.handleTouch(Phase::Ended, 0, c);
+                tap(found[rng() % found.size()]);
                 ++buttons;
             }
         } else if (pick < 60) {
@@ -262,12 +285,18 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
         } else if (pick < 83) {
             castSkill(static_cast<int>(rng() % 2));
         } else if (pick < 86) {
-            // Back to the menu from a run, as the back-key panel's menu button does (it calls
-            // this same scene switch).
-            auto* game = dynamic_cast<GameScene*>(eng::Director::get().getRunningScene());
-            if (game && !eng::Director::get().isInTransition()) {
-                game->gotoMainMenuScene(0);
-                ++menus;
+            // Back to the menu from a run, as a player leaves: the HUD's pause button or the back
+            // key opens a panel, and a moment later its menu button is pressed.
+            if (currentRun() && !director.isInTransition()) {
+                eng::Vec2 pause;
+                if (chance(50) &&
+                    findTagged(director.getRunningScene()->dumpTree(), LayerData::Tag::kPause, pause)) {
+                    tap(pause);
+                } else {
+                    director.handleKey(true, eng::KeyCode::Back);
+                    director.handleKey(false, eng::KeyCode::Back);
+                }
+                leaveAt = frame + 1 + static_cast<std::int64_t>(rng() % 30);
             }
         } else {
             // Hands off for a while: the hero climbs into what kills it, and the run is banked.
@@ -277,7 +306,7 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
         return true;
     };
 
-    host::Options options = headlessOptions(save, "menu");
+    host::Options options = headlessOptions(save, "menu", seed);
     auto backend = host::createHeadlessBackend();
     if (!backend) return 1;
     SavedRecord held;
@@ -393,7 +422,6 @@ std::string runState() {
 // HUD's pause button then the pause panel's continue button 1-20 frames later. Each must give the
 // run back exactly as it was.
 int lifecycle(int pairs, unsigned seed, const std::string& save) {
-    constexpr eng::Vec2 kPauseButton{500, 918};
     constexpr int kContinueTag = 471;
     std::mt19937 rng(seed);
     int done = 0, failures = 0, withTimers = 0, pauses = 0;
@@ -403,10 +431,6 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
     GameScene* restarted = nullptr;
     std::string before;
     auto& director = eng::Director::get();
-    const auto tap = [&](eng::Vec2 at) {
-        director.handleTouch(Phase::Began, 0, at);
-        director.handleTouch(Phase::Ended, 0, at);
-    };
     auto hook = [&](std::int64_t frame) -> bool {
         if (resumeAt == frame) {
             resumeAt = -1;
@@ -465,14 +489,13 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
                 return true;
             }
             GameRun* run = currentRun();
-            for (int i = 0; i < 6; ++i)
-                if (run->getPropTime(i) > 0) {
-                    ++withTimers;
-                    break;
-                }
+            bool timerRunning = false;
+            for (int i = 0; i < 6; ++i) timerRunning = timerRunning || run->getPropTime(i) > 0;
             paused = done % 2 == 1;
             if (paused) {
-                tap(kPauseButton);
+                eng::Vec2 pause;
+                if (findTagged(director.getRunningScene()->dumpTree(), LayerData::Tag::kPause, pause))
+                    tap(pause);
                 if (currentRun()) {  // no panel (a dying hero, a fade): try again later
                     nextPair = frame + 10;
                     return true;
@@ -482,10 +505,11 @@ int lifecycle(int pairs, unsigned seed, const std::string& save) {
                 HostBridge::enterBackground();
                 resumeAt = frame + 1 + static_cast<std::int64_t>(rng() % 8);
             }
+            if (timerRunning) ++withTimers;  // counted once the pair has begun
         }
         return true;
     };
-    host::Options options = headlessOptions(save, "game");
+    host::Options options = headlessOptions(save, "game", seed);
     auto backend = host::createHeadlessBackend();
     if (!backend) return 1;
     const int code = host::runHost(options, *backend, nullptr, hook);

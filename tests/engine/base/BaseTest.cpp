@@ -10,6 +10,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -280,7 +281,10 @@ TEST_F(TraceTest, AnUnwritableFileIsOneProblemLine) {
 
 class ClockTest : public ::testing::Test {
 protected:
-    void TearDown() override { sys::setVirtualClock(std::nullopt); }
+    void TearDown() override {
+        sys::setVirtualClock(std::nullopt);
+        sys::setRandomSeed(std::nullopt);
+    }
 };
 
 TEST_F(ClockTest, VirtualClockIsStartPlusFramesOverSixtyInWholeSeconds) {
@@ -302,6 +306,52 @@ TEST_F(ClockTest, VirtualClockIsStartPlusFramesOverSixtyInWholeSeconds) {
     const std::time_t now = sys::time();
     EXPECT_GE(now, before);
     EXPECT_LE(now, std::time(nullptr));
+}
+
+// The game's seed: the wall clock's seconds for a player; with an injected seed, a value of that seed
+// and the seconds of play alone, the same whatever the wall clock, repeating within a second (as the
+// clock's does), new each second, and unrelated between seeds (the low 32 bits, all srand48 keeps,
+// differ too).
+TEST_F(ClockTest, AnInjectedSeedAndTheSecondsOfPlayMakeTheRandomSeed) {
+    sys::setVirtualClock(std::nullopt);
+    const std::time_t before = std::time(nullptr);
+    EXPECT_GE(sys::randomSeed(), before);
+    EXPECT_LE(sys::randomSeed(), std::time(nullptr));
+
+    // seconds of play -> seed, for two seeds
+    auto seeds = [](std::int64_t seed, int seconds) {
+        sys::setVirtualClock(std::nullopt);  // frames from 0
+        sys::setRandomSeed(seed);
+        std::vector<long> out;
+        for (int s = 0; s < seconds; ++s)
+            for (int f = 0; f < 60; ++f) {
+                const long value = sys::randomSeed();
+                if (f == 0)
+                    out.push_back(value);
+                else
+                    EXPECT_EQ(value, out.back()) << "seed " << seed << ", second " << s << ", frame " << f;
+                sys::advanceFrame();
+            }
+        return out;
+    };
+    const std::vector<long> one = seeds(1, 20), again = seeds(1, 20), two = seeds(2, 20);
+    EXPECT_EQ(one, again);
+    std::set<std::uint32_t> low;
+    for (const std::vector<long>* list : {&one, &two})
+        for (long value : *list) {
+            EXPECT_GE(value, 0);
+            low.insert(static_cast<std::uint32_t>(value));
+        }
+    EXPECT_EQ(low.size(), 40u) << "seeds repeat across seconds or seeds";
+
+    // On a virtual clock the seconds are the clock's; the seed still decides.
+    sys::setVirtualClock(1'700'000'000);
+    sys::setRandomSeed(1);
+    const long atStart = sys::randomSeed();
+    sys::setRandomSeed(2);
+    EXPECT_NE(sys::randomSeed(), atStart);
+    sys::setRandomSeed(std::nullopt);
+    EXPECT_EQ(sys::randomSeed(), 1'700'000'000);
 }
 
 // The POSIX 48-bit generator written out: X' = (a X + c) mod 2^48, srand48 puts the seed's low 32

@@ -653,3 +653,195 @@ TEST_F(SpriteDraw, RectangleCopiesCoverWhatTrianglesCover) {
         EXPECT_TRUE(covered[0] == covered[1]);
     }
 }
+
+namespace {
+
+// A busy opaque background (scaled, so the same pixels every time) for blending over.
+void drawBackground(test::Canvas& canvas, const std::filesystem::path& assets) {
+    if (!std::filesystem::exists(assets / "ground.png"))
+        test::writePatternPng(assets / "ground.png", 54, 96, [](int x, int y) {
+            return Color4B{std::uint8_t(x * 4 + 20), std::uint8_t(y * 2 + 10), std::uint8_t((x * y) % 256),
+                           255};
+        });
+    RefPtr<Sprite> ground = Sprite::create("ground.png");
+    ground->setAnchorPoint({0, 0});
+    ground->setScale(10);
+    canvas.renderer().clear({0, 0, 0, 255});
+    canvas.draw(ground.get());
+}
+
+// A 200 × 180 image mostly wholly transparent: a wall of opaque texels down the left, leaves of
+// partial alpha beside it, a few scattered specks across the middle and a translucent band below.
+Color4B sparse(int x, int y) {
+    if (x >= 10 && x < 22) return {std::uint8_t(40 + y), 120, std::uint8_t(x * 9), 255};
+    if (x >= 22 && x < 40 && (y / 7) % 3 == 0)
+        return {30, std::uint8_t(100 + x), 60, std::uint8_t(60 + 5 * x)};
+    if ((x * 7 + y * 13) % 997 == 0) return {250, 250, 200, 128};
+    if (y >= 150 && y < 158 && x >= 60) return {200, std::uint8_t(x), 90, 90};
+    return {0, 0, 0, 0};
+}
+
+}  // namespace
+
+TEST_F(SpriteDraw, VisibleSpansHoldEveryPixelThatShows) {
+    test::writePatternPng(assets / "sparse.png", 200, 180, sparse);
+    Texture* t = TextureCache::get().load("sparse.png");
+    ASSERT_TRUE(t);
+    const auto& spans = t->visibleSpans();
+    ASSERT_FALSE(spans.empty());
+    long area = 0;
+    std::vector<int> cover(200 * 180, 0);
+    for (const Texture::Span& s : spans) {
+        ASSERT_TRUE(s.x >= 0 && s.y >= 0 && s.w > 0 && s.h > 0 && s.x + s.w <= 200 && s.y + s.h <= 180);
+        area += long(s.w) * s.h;
+        for (int y = s.y; y < s.y + s.h; ++y)
+            for (int x = s.x; x < s.x + s.w; ++x) ++cover[std::size_t(y * 200 + x)];
+    }
+    int missed = 0, twice = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const int n = cover[std::size_t(y * 200 + x)];
+            if (n > 1) ++twice;
+            if (n == 0 && sparse(x, y).a != 0) ++missed;
+        }
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(twice, 0);  // a blended pixel copied twice would be blended twice
+    EXPECT_LT(area, 200L * 180 / 2);
+
+    // Small, opaque or wholly covered images are copied whole.
+    test::writePatternPng(assets / "small.png", 40, 40, [](int x, int) { return sparse(x, 0); });
+    test::writePatternPng(assets / "full.png", 200, 180, [](int x, int y) {
+        Color4B c = sparse(x, y);
+        c.a = std::max<std::uint8_t>(c.a, 40);
+        return c;
+    });
+    for (const char* name : {"small.png", "full.png", "quad.png"}) {
+        SCOPED_TRACE(name);
+        Texture* whole = TextureCache::get().load(name);
+        ASSERT_TRUE(whole);
+        EXPECT_TRUE(whole->visibleSpans().empty());
+    }
+}
+
+TEST_F(SpriteDraw, VisibleSpansDrawWhatTheWholeCopyDraws) {
+    test::writePatternPng(assets / "sparse.png", 200, 180, sparse);
+    Texture* t = TextureCache::get().load("sparse.png");
+    ASSERT_TRUE(t && !t->visibleSpans().empty());
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setup;
+    };
+    const Case cases[] = {
+        {"upright", [](Sprite*) {}},
+        {"fractional position", [](Sprite* s) { s->setPosition(100.4f, 200.7f); }},
+        {"mirrored", [](Sprite* s) { s->setFlippedX(true); }},
+        {"tinted",
+         [](Sprite* s) {
+             s->setColor({200, 128, 60});
+         }},
+        {"faded", [](Sprite* s) { s->setOpacity(140); }},
+        {"additive", [](Sprite* s) { s->setAdditive(true); }},
+        {"off the left and bottom edges", [](Sprite* s) { s->setPosition(-60, -40); }},
+        {"off the right and top edges, mirrored",
+         [](Sprite* s) {
+             s->setPosition(480, 900);
+             s->setFlippedX(true);
+         }},
+        {"a frame of it",
+         [&t](Sprite* s) { s->setSpriteFrame(SpriteFrame::create(t, Rect(15, 30, 150, 100))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Color4B> shots[2];
+        int blits[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            canvas->renderer().setShortcuts(i == 0);
+            drawBackground(*canvas, assets.path());
+            RefPtr<Sprite> s = Sprite::createWithTexture(t);
+            s->setAnchorPoint({0, 0});
+            s->setPosition(100, 200);
+            c.setup(s.get());
+            canvas->renderer().resetStats();
+            canvas->draw(s.get());
+            blits[i] = canvas->renderer().blitCount();
+            shots[i] = snapshot(*canvas);
+        }
+        canvas->renderer().setShortcuts(true);
+        EXPECT_EQ(blits[0], 1);
+        EXPECT_EQ(blits[1], 1);
+        EXPECT_EQ(differences(shots[0], shots[1]), "");
+    }
+}
+
+TEST_F(SpriteDraw, BlendedFillsDrawWhatTrianglesDraw) {
+    // A colour of partial alpha over an upright rectangle is copied from a tile of the colour; turned
+    // by a hair it goes down the triangle path, which blends an image of the colour: the same pixels.
+    struct Case {
+        Color4B colour;
+        Vec2 at;
+        Size size;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 150}, {0, 0}, {540, 960}},        {{255, 200, 10, 100}, {30.6f, 41.2f}, {300, 140}},
+        {{20, 60, 250, 1}, {-40, 900}, {700, 90}},   {{250, 250, 250, 254}, {3, 3}, {5, 7}},
+        {{90, 10, 200, 77}, {100.5f, 0}, {257, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colour.a) + " at " + std::to_string(c.at.x) + "," +
+                     std::to_string(c.at.y));
+        std::vector<Color4B> shots[2];
+        int blits[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            drawBackground(*canvas, assets.path());
+            RefPtr<LayerColor> layer = LayerColor::create(c.colour, c.size.width, c.size.height);
+            layer->setPosition(c.at);
+            if (i == 1) layer->setRotation(0.0001f);
+            canvas->renderer().resetStats();
+            canvas->draw(layer.get());
+            blits[i] = canvas->renderer().blitCount();
+            shots[i] = snapshot(*canvas);
+        }
+        EXPECT_EQ(blits[0], 1);
+        EXPECT_EQ(blits[1], 0);
+        EXPECT_EQ(differences(shots[0], shots[1]), "");
+    }
+}
+
+TEST_F(SpriteDraw, DrawingStaysInsideTheDesignArea) {
+    // A design 540 × 960 shown at half size in the middle of the canvas, as in a window of another
+    // shape: strips of 135 pixels at the sides and 240 above and below. Sprites reaching past the
+    // design's edges (copies, scaled copies, turned ones, fills) stop at them.
+    Viewport view;
+    view.scale = 0.5f;
+    view.offsetX = 135;
+    view.offsetY = 240;
+    canvas->renderer().setViewport(view);
+    canvas->renderer().clear({0, 0, 0, 255});
+    RefPtr<Node> root = Node::create();
+    auto add = [&](Node* n, Vec2 at) {
+        n->setPosition(at);
+        root->addChild(n);
+        return n;
+    };
+    add(Sprite::create("white.png"), {0, 300});                          // copy over the left edge
+    add(Sprite::create("white.png"), {540, 300})->setScale(3);           // scaled over the right
+    add(Sprite::create("white.png"), {270, 960})->setRotation(30);       // turned, over the top
+    add(LayerColor::create({255, 255, 255, 120}, 600, 30), {-30, -10});  // a fill past three edges
+    add(Sprite::create("white.png"), {-200, 500});                       // wholly outside
+    canvas->draw(root.get());
+    canvas->renderer().setViewport({});
+    // Canvas pixel (px, py) (y down) is design point (px, 959 - py) of the canvas check.
+    auto pixel = [&](int px, int py) { return canvas->at(float(px), float(959 - py)); };
+    int outside = 0;
+    for (int py = 0; py < 960; ++py)
+        for (int px = 0; px < 540; ++px) {
+            const bool inside = px >= 135 && px < 405 && py >= 240 && py < 720;
+            if (!inside && !(pixel(px, py) == kBlack)) ++outside;
+        }
+    EXPECT_EQ(outside, 0);
+    // Each reaches the edge from inside: design y 300 is pixel row 240 + 330.
+    EXPECT_TRUE(near(pixel(135, 570), kWhite));
+    EXPECT_TRUE(near(pixel(404, 570), kWhite));
+    EXPECT_TRUE(near(pixel(270, 240), kWhite));
+    EXPECT_FALSE(pixel(136, 717) == kBlack);
+}

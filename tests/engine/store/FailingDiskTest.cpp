@@ -126,6 +126,92 @@ TEST_F(FailingDisk, EveryWriteSurvivesEveryFaultAndCatchesUpWhenTheDiskWorks) {
         disk.injected());
 }
 
+// Another program with the save open through the platform's own VFS, holding the write lock.
+class OtherProgram {
+public:
+    OtherProgram(const fs::path& file, const char* begin) {
+        ok_ = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK &&
+              sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db_, "INSERT INTO entries(key, value) VALUES('other', 5)", nullptr, nullptr,
+                           nullptr) == SQLITE_OK;
+    }
+    ~OtherProgram() { sqlite3_close_v2(db_); }
+    bool holdsTheLock() const { return ok_; }
+    // Commits its own change and lets the lock go.
+    bool release() { return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool ok_ = false;
+};
+
+// A real second connection holds the write lock while the game writes: each write gives up after a
+// few milliseconds of waiting (it runs on the game's frame; the wait is what SQLite slept through the
+// disk, not a stopwatch), keeps its values in memory and says so once; once the lock is free, the
+// next write carries them through, beside what the other program wrote. A game that goes to the
+// background or closes while its values are still in memory writes them then.
+TEST_F(FailingDisk, AWriteMeetingAnotherProgramsLockGivesUpAtOnceAndWritesThroughLater) {
+    enum class Then { Write, Background, Close };
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"})
+        for (const Then then : {Then::Write, Then::Background, Then::Close}) {
+            SCOPED_TRACE(std::string(begin) + (then == Then::Close ? ", then the game closes"
+                                               : then == Then::Background
+                                                   ? ", then the game goes to the background"
+                                                   : ", then a write"));
+            store.close();
+            for (const auto& p : fs::directory_iterator(dir.path())) fs::remove_all(p.path());
+            problems.clear();
+            ASSERT_TRUE(store.open(file.string()));
+            store.setInteger("z_moneynum", 1000);
+            const auto before = onDisk(file);
+
+            OtherProgram other(file, begin);
+            ASSERT_TRUE(other.holdsTheLock());
+            const long long sleptBefore = disk.sleptMicroseconds();
+            store.setBool("teach2", true);
+            buyItem(store);
+            bankRun(store, 55, 120);
+            const long long waited = disk.sleptMicroseconds() - sleptBefore;
+
+            // Three writes refused by the lock, none waiting more than a few milliseconds (a wait
+            // of seconds would freeze the game for as long).
+            EXPECT_GT(waited, 0) << "the writes did not meet the lock";
+            EXPECT_LE(waited, 3 * eng::KeyValueStore::kWriteWaitMs * 1000);
+            EXPECT_LE(eng::KeyValueStore::kWriteWaitMs, 16) << "longer than a frame";
+            EXPECT_EQ(store.getInteger("z_moneynum", 0), 755);
+            EXPECT_EQ(store.getInteger("rank0", 0), 120);
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
+            EXPECT_NE(problems[0].find("kept in memory"), std::string::npos) << problems[0];
+            EXPECT_EQ(onDisk(file), before);
+            ASSERT_FALSE(trace.empty());
+            EXPECT_EQ(trace.back()["kept"], "memory");
+
+            EXPECT_FALSE(store.writeUnsaved()) << "written through a held lock";
+            ASSERT_TRUE(other.release());
+            switch (then) {
+                case Then::Close:
+                    store.close();
+                    break;
+                case Then::Background:
+                    EXPECT_TRUE(store.writeUnsaved());
+                    EXPECT_TRUE(store.writeUnsaved()) << "nothing left to write";
+                    break;
+                case Then::Write:
+                    store.setInteger("rank7", 0);
+                    EXPECT_EQ(trace.back().count("kept"), 0u);
+                    break;
+            }
+            auto after = onDisk(file);
+            EXPECT_EQ(after["teach2"], 1);
+            EXPECT_EQ(after["z_moneynum"], 755);
+            EXPECT_EQ(after["propnum0"], 4);
+            EXPECT_EQ(after["rank0"], 120);
+            EXPECT_EQ(after["other"], 5) << "the other program's write was lost";
+            EXPECT_EQ(problems.size(), 1u) << problems.back();
+        }
+}
+
 // A disk that cannot be read when the game starts is not a broken file: the save is left in place
 // (not set aside), the session runs in memory, and the next start reads it whole.
 TEST_F(FailingDisk, UnreadableDiskAtStartLeavesTheSaveInPlace) {

@@ -10,6 +10,7 @@ namespace {
 
 FaultyDisk::Fault fault = FaultyDisk::Fault::None;
 int injectedCount = 0;
+long long slept = 0;
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs faulty;
 
@@ -141,6 +142,7 @@ int xRandomness(sqlite3_vfs*, int n, char* out) {
     return real->xRandomness(real, n, out);
 }
 int xSleep(sqlite3_vfs*, int us) {
+    slept += us;
     return real->xSleep(real, us);
 }
 int xCurrentTime(sqlite3_vfs*, double* out) {
@@ -178,6 +180,7 @@ FaultyDisk::FaultyDisk() {
     faulty.xCurrentTimeInt64 = xCurrentTimeInt64;
     fault = Fault::None;
     injectedCount = 0;
+    slept = 0;
     sqlite3_vfs_register(&faulty, 1);
 }
 
@@ -193,6 +196,10 @@ void FaultyDisk::set(Fault f) {
 
 int FaultyDisk::injected() const {
     return injectedCount;
+}
+
+long long FaultyDisk::sleptMicroseconds() const {
+    return slept;
 }
 
 const char* name(FaultyDisk::Fault f) {

@@ -26,6 +26,9 @@ public:
     void set(Fault fault);
     // How many operations were failed since the object was made.
     int injected() const;
+    // The time SQLite slept through this disk since the object was made (its busy handler waiting
+    // for a lock), in microseconds: what a connection waited, whatever the machine's speed.
+    long long sleptMicroseconds() const;
 };
 
 const char* name(FaultyDisk::Fault fault);

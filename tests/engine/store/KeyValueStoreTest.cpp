@@ -249,8 +249,7 @@ TEST_F(StoreTest, UnusableFileIsRenamedAsideAndAFreshStoreStarts) {
         // it, and writes then land on the wrong row.
         {"an index that disagrees with its table",
          [](const test::TempDir&, const fs::path& f) {
-             fs::copy_file(
-                 fs::path(std::getenv("BC_SOURCE_DIR")) / "fuzz/seed/store/index-disagrees-with-table.db", f);
+             fs::copy_file(test::sourceDir() / "fuzz/seed/store/index-disagrees-with-table.db", f);
          },
          "damaged"},
         {"header only",

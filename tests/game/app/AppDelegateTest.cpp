@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/store/KeyValueStore.h"
@@ -69,6 +71,42 @@ TEST_F(AppDelegateTest, BackgroundHoldsTheRunWhereItIs) {
     frames(1);
     EXPECT_EQ(director.frameCount(), count + 1);
     EXPECT_NE(run->getHero()->getPosition(), at);
+}
+
+// A phone may kill a game in the background without another word: a purchase that another
+// program's lock kept from the file is written as the game goes there.
+TEST_F(AppDelegateTest, BackgroundWritesWhatTheFileMissed) {
+    AppDelegate app(AppDelegate::FirstScene::Menu);
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    const std::string file = (save / "save.db").string();
+    auto onDisk = [&](const char* key) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* s = nullptr;
+        int value = -1;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW) value = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return value;
+    };
+    GameData::getInstance()->saveMoneyNum(1000);
+    ASSERT_EQ(onDisk("z_moneynum"), 1000);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    GameData::getInstance()->buyProp(0, 300);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_EQ(problems.size(), 1u);  // the refused write, said once
+    problems.clear();
+
+    app.applicationDidEnterBackground();
+    EXPECT_EQ(onDisk("z_moneynum"), 700);
+    app.applicationWillEnterForeground();
 }
 
 }  // namespace

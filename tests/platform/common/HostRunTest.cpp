@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -334,6 +335,38 @@ TEST_F(HostRun, TheMenuFirstAndTheExitRequestTraced) {
     EXPECT_LT(b[0].get<float>(), 270);
     EXPECT_GT(b[2].get<float>(), 270);
     EXPECT_LT(b[1].get<float>(), b[3].get<float>());
+}
+
+// The injected seed: a run of the game's own course with seeded random taps, played twice with
+// --seed 7, writes the same trace (course, hero, sounds, save) byte for byte, with no virtual clock,
+// so the wall clock counts for nothing; seeds 8 and 9 stack other courses.
+TEST_F(HostRun, TheSameSeedPlaysTheSameGameAndAnotherSeedAnotherCourse) {
+    std::mt19937 rng(11);
+    std::string script = "40 tap 270 92\n70 tap 270 92\n";  // the first run's help
+    for (int frame = 100; frame < 2400; frame += 10 + static_cast<int>(rng() % 50))
+        script += std::to_string(frame) + " tap " + std::to_string(rng() % 540) + " " +
+                  std::to_string(rng() % 960) + "\n";
+    dir.write("in.txt", script);
+    auto play = [&](const std::string& name, int seed) {
+        Outcome r = run("--headless --start game --frames 2400 --script in.txt --save " + name +
+                        ".db --trace " + name + ".jsonl --seed " + std::to_string(seed));
+        EXPECT_EQ(r.code, 0) << r.err;
+        return readFile(dir / (name + ".jsonl"));
+    };
+    auto course = [](const std::string& trace) {
+        std::vector<std::pair<int, int>> chunks;
+        for (const std::string& l : lines(trace)) {
+            const Json e = Json::parse(l);
+            if (e["event"] == "chunk") chunks.emplace_back(e["kind"], e["index"]);
+        }
+        return chunks;
+    };
+    const std::string first = play("first", 7), again = play("again", 7);
+    const auto chunks = course(first);
+    ASSERT_GE(chunks.size(), 5u);
+    EXPECT_NE(first.find("\"event\":\"sound\""), std::string::npos) << "no sound was heard";
+    EXPECT_TRUE(first == again) << "the same seed played another game";
+    for (int other : {8, 9}) EXPECT_NE(course(play("seed" + std::to_string(other), other)), chunks) << other;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ TEST(ParseOptions, DefaultsWithNoArguments) {
     EXPECT_FALSE(o->headless);
     EXPECT_FALSE(o->frames);
     EXPECT_FALSE(o->clock);
+    EXPECT_FALSE(o->seed);  // the wall clock seeds the game
     EXPECT_FALSE(o->mute);
     EXPECT_FALSE(o->help);
     EXPECT_TRUE(o->script.empty() && o->trace.empty() && o->save.empty() && o->start.empty());
@@ -47,6 +48,8 @@ TEST(ParseOptions, EveryOptionTogether) {
                                  "s.db",
                                  "--clock",
                                  "1700000000",
+                                 "--seed",
+                                 "42",
                                  "--mute",
                                  "--start",
                                  "game",
@@ -75,6 +78,7 @@ TEST(ParseOptions, EveryOptionTogether) {
     EXPECT_EQ(o->assets, (std::vector<std::string>{"one", "two"}));  // first given, first searched
     EXPECT_EQ(o->save, "s.db");
     EXPECT_EQ(o->clock, 1700000000);
+    EXPECT_EQ(o->seed, 42);
     EXPECT_TRUE(o->mute);
     EXPECT_EQ(o->start, "game");
     EXPECT_EQ(o->dumpChunk, "c.chk");
@@ -125,6 +129,7 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--screenshot"}, "--screenshot needs a value"},
         {{"--dump-scene"}, "--dump-scene needs a value"},
         {{"--clock"}, "--clock needs a value"},
+        {{"--seed"}, "--seed needs a value"},
         {{"--script", "--headless"}, "--script needs a value"},
         {{"--frames", "10", "--screenshot", "10:a.png"}, "frame 10 of 'a.png' is past --frames 10"},
         {{"--dump-scene", "12:d.json", "--frames", "5"}, "frame 12 of 'd.json' is past --frames 5"},
@@ -136,6 +141,8 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--frames", "99999999999999999999"}, "--frames: not a frame count: '99999999999999999999'"},
         {{"--clock", "noon"}, "--clock: not a number of seconds: 'noon'"},
         {{"--clock", "-3"}, "--clock: not a number of seconds: '-3'"},
+        {{"--seed", "abc"}, "--seed: not a seed (a whole number from 0): 'abc'"},
+        {{"--seed", "-1"}, "--seed: not a seed (a whole number from 0): '-1'"},
         {{"--screenshot", "29"}, "--screenshot: expected FRAME:PATH, got '29'"},
         {{"--screenshot", "29:"}, "--screenshot: expected FRAME:PATH, got '29:'"},
         {{"--screenshot", ":a.png"}, "--screenshot: expected FRAME:PATH, got ':a.png'"},
@@ -157,9 +164,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
 
 TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
-    for (const char* name :
-         {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene", "--assets",
-          "--save", "--clock", "--mute", "--start", "--dump-chunk", "--preview", "--out", "--check-assets"})
+    for (const char* name : {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene",
+                             "--assets", "--save", "--clock", "--seed", "--mute", "--start", "--dump-chunk",
+                             "--preview", "--out", "--check-assets"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
