@@ -32,10 +32,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     int code = 1;
-    // The sound device is searched for while the window and its renderer are made.
-    if (auto backend = host::createDesktopBackend([&] { host::startSound(*options); }))
+    // The sound device is searched for while the window and its renderer are made. It holds stderr
+    // back meanwhile, so a failure is said once the search is over.
+    std::string windowError;
+    if (auto backend = host::createDesktopBackend([&] { host::startSound(*options); }, &windowError))
         code = host::runHost(*options, *backend);
     eng::AudioEngine::get().shutdown();  // a search still running when the window failed
+    if (!windowError.empty()) std::fprintf(stderr, "%s\n", windowError.c_str());
     SDL_Quit();
     return code;
 }

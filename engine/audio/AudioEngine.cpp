@@ -41,18 +41,28 @@ void AudioEngine::init(bool allowDevice) {
 
 void AudioEngine::initInBackground(bool allowDevice) {
     shutdown();
-    startWithDevice_ = allowDevice;
+    if (!allowDevice) {
+        backend_ = openBackend(false);
+        return;
+    }
+    // The thread only searches for the device. The silent fallback sets an SDL hint, which SDL does
+    // not guard against a window being made meanwhile: settle() makes it, on the caller's thread.
     auto run = [](void* self) -> int {
         auto* engine = static_cast<AudioEngine*>(self);
-        engine->backend_ = openBackend(engine->startWithDevice_);
+        engine->backend_ = SdlAudioBackend::open(&engine->startError_);
         return 0;
     };
+    startError_.clear();
     starting_ = SDL_CreateThread(run, "bc-audio-start", this);
-    if (!starting_) backend_ = openBackend(allowDevice);  // no thread: here, then
+    if (!starting_) backend_ = openBackend(true);  // no thread: here, then
 }
 
 void AudioEngine::settle() const {
-    if (starting_) SDL_WaitThread(std::exchange(starting_, nullptr), nullptr);
+    if (!starting_) return;
+    SDL_WaitThread(std::exchange(starting_, nullptr), nullptr);
+    if (backend_) return;
+    log::problem("audio: no sound device (" + startError_ + "); the game plays silently");
+    backend_ = std::make_unique<NullAudioBackend>();
 }
 
 void AudioEngine::shutdown() {

@@ -74,10 +74,11 @@ private:
     void traceMusic(const char* action) const;
     void traceEffects(const char* action) const;
 
-    std::unique_ptr<AudioBackend> backend_;  // written by starting_ until it is joined
+    // Written by starting_ until it is joined (by settle(), which makes the silent fallback).
+    mutable std::unique_ptr<AudioBackend> backend_;
     // An SDL thread, so that SDL frees what it keeps for the thread (its error message) at its end.
     mutable SDL_Thread* starting_ = nullptr;
-    bool startWithDevice_ = false;
+    std::string startError_;  // why the device search failed
     std::set<std::string> failed_;
     std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;
