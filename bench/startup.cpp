@@ -1,13 +1,15 @@
 // Start-up inside the process, phase by phase, as the headless host starts (a fresh process each
 // time is measured by bench/startup.sh): the SDL renderer on a 540 × 960 surface, the save store
-// and the silent sound backend, the launch (the first scene built: its images, layouts, chunks and
-// animations read), and the first frame drawn. Every image, font and sound cache is emptied
-// before each iteration, so each start reads its assets from disk as a new process would (the
-// files themselves stay in the operating system's cache, as on a second launch).
+// and the silent sound backend, the launch (the first scene built: its layouts, chunks and
+// animations read, its images' headers read and their decodes queued on the image decoder's
+// workers), and the first frame drawn (waiting for the images it shows). Every image, font and
+// sound cache is emptied before each iteration, so each start reads its assets from disk as a new
+// process would (the files themselves stay in the operating system's cache, as on a second launch).
 //
-// Counters (milliseconds): renderer_ms, store_audio_ms, launch_ms, first_frame_ms, total_ms; and
-// the resident memory and the texture memory (CPU pixels, renderer-side copies) once the first
-// frame is drawn.
+// Counters (milliseconds): renderer_ms, store_audio_ms, launch_ms, first_frame_ms, total_ms, and
+// all_decoded_ms (from the start until the last queued image, the hidden panels' included, is
+// decoded, behind the first frame); the resident memory and the texture memory (CPU pixels,
+// renderer-side copies) once the first frame is drawn, and the CPU pixels once all are decoded.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -48,9 +51,11 @@ void forgetAssets() {
 void BM_StartHeadless(benchmark::State& state) {
     eng::FileSystem::get().setRoots({fs::path(BC_SOURCE_DIR) / "assets"});
     const fs::path save = fs::temp_directory_path() / "bc-bench-startup.db";
-    double renderer = 0, storeAudio = 0, launch = 0, firstFrame = 0;
+    double renderer = 0, storeAudio = 0, launch = 0, firstFrame = 0, allDecoded = 0;
     long rss = 0;
-    double cpuTextures = 0, gpuTextures = 0;
+    double cpuTextures = 0, gpuTextures = 0, cpuDecoded = 0;
+    auto& decoder = eng::ImageDecoder::get();
+    decoder.start(eng::ImageDecoder::suitableThreads());
     for (auto _ : state) {
         fs::remove(save);
         eng::sys::setVirtualClock(1000);
@@ -78,8 +83,12 @@ void BM_StartHeadless(benchmark::State& state) {
         rss = bench::residentKiB();
         cpuTextures = static_cast<double>(eng::Texture::cpuBytes());
         gpuTextures = static_cast<double>(eng::Texture::gpuBytes());
+        decoder.waitIdle();
+        allDecoded += ms(t0, Clock::now());
 
         state.PauseTiming();
+        eng::TextureCache::get().adoptDecoded();
+        cpuDecoded = static_cast<double>(eng::Texture::cpuBytes());
         eng::Director::reset();
         eng::AutoreleasePool::instance().drain();
         r.reset();
@@ -96,9 +105,12 @@ void BM_StartHeadless(benchmark::State& state) {
     state.counters["launch_ms"] = launch / n;
     state.counters["first_frame_ms"] = firstFrame / n;
     state.counters["total_ms"] = (renderer + storeAudio + launch + firstFrame) / n;
+    state.counters["all_decoded_ms"] = allDecoded / n;
     state.counters["rss_KiB"] = static_cast<double>(rss);
     state.counters["textures_cpu_KiB"] = cpuTextures / 1024;
     state.counters["textures_gpu_KiB"] = gpuTextures / 1024;
+    state.counters["decoded_cpu_KiB"] = cpuDecoded / 1024;
+    decoder.stop();
     fs::remove(save);
 }
 

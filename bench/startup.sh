@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the game as a new process: from the moment it is started to its first frame, headless
 # and in a window (under Xvfb when there is no display; the virtual display is started first and
-# not counted). The first frame is the one drawn into frame 0's screenshot: its file's modification
-# time marks when the frame was on screen (the PNG encoding, about a millisecond, included).
+# not counted). The first frame is the one drawn into frame 0's screenshot: the file is created once
+# the frame is drawn and read back, so its birth time marks the frame on screen (the PNG encoding
+# that follows, 15 to 20 ms of zlib, is not start-up and is not counted).
 # Also `--help`, which loads every library and exits: the cost of the libraries alone.
 #   bench/startup.sh [RUNS]        (median and best of RUNS starts, default 15)
 set -euo pipefail
@@ -28,7 +29,9 @@ with tempfile.TemporaryDirectory() as tmp:
         end = time.time_ns()
         total.append((end - start) / 1e6)
         if os.path.exists(shot):
-            first.append((os.stat(shot).st_mtime_ns - start) / 1e6)
+            born = subprocess.run(["stat", "-c", "%.9W", shot], capture_output=True, text=True).stdout.strip()
+            if born and float(born) > 0:
+                first.append((int(born.replace(".", "")) - start) / 1e6)
 def show(name, xs):
     return f"{name} median {statistics.median(xs):6.1f} ms, best {min(xs):6.1f} ms" if xs else ""
 print(f"{label:<10} {show('first frame', first):<45} {show('process', total)}")

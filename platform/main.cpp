@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "platform/common/Host.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +32,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     int code = 1;
-    if (auto backend = host::createDesktopBackend()) code = host::runHost(*options, *backend);
+    // The sound device is searched for while the window and its renderer are made. It holds stderr
+    // back meanwhile, so a failure is said once the search is over.
+    std::string windowError;
+    if (auto backend = host::createDesktopBackend([&] { host::startSound(*options); }, &windowError))
+        code = host::runHost(*options, *backend);
+    eng::AudioEngine::get().shutdown();  // a search still running when the window failed
+    if (!windowError.empty()) std::fprintf(stderr, "%s\n", windowError.c_str());
     SDL_Quit();
     return code;
 }

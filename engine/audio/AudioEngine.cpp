@@ -1,5 +1,9 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <SDL.h>
+
+#include <utility>
+
 #include "engine/audio/Mixer.h"
 #include "engine/audio/null/NullAudioBackend.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
@@ -15,19 +19,54 @@ AudioEngine& AudioEngine::get() {
 }
 
 AudioEngine::AudioEngine() = default;
-AudioEngine::~AudioEngine() = default;
+AudioEngine::~AudioEngine() {
+    settle();
+}
+
+std::unique_ptr<AudioBackend> AudioEngine::openBackend(bool allowDevice) {
+    std::unique_ptr<AudioBackend> backend;
+    if (allowDevice) {
+        std::string error;
+        backend = SdlAudioBackend::open(&error);
+        if (!backend) log::problem("audio: no sound device (" + error + "); the game plays silently");
+    }
+    if (!backend) backend = std::make_unique<NullAudioBackend>();
+    return backend;
+}
 
 void AudioEngine::init(bool allowDevice) {
     shutdown();
-    if (allowDevice) {
-        std::string error;
-        backend_ = SdlAudioBackend::open(&error);
-        if (!backend_) log::problem("audio: no sound device (" + error + "); the game plays silently");
+    backend_ = openBackend(allowDevice);
+}
+
+void AudioEngine::initInBackground(bool allowDevice) {
+    shutdown();
+    if (!allowDevice) {
+        backend_ = openBackend(false);
+        return;
     }
-    if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
+    // The thread only searches for the device. The silent fallback sets an SDL hint, which SDL does
+    // not guard against a window being made meanwhile: settle() makes it, on the caller's thread.
+    auto run = [](void* self) -> int {
+        auto* engine = static_cast<AudioEngine*>(self);
+        engine->backend_ = SdlAudioBackend::open(&engine->startError_);
+        return 0;
+    };
+    startError_.clear();
+    starting_ = SDL_CreateThread(run, "bc-audio-start", this);
+    if (!starting_) backend_ = openBackend(true);  // no thread: here, then
+}
+
+void AudioEngine::settle() const {
+    if (!starting_) return;
+    SDL_WaitThread(std::exchange(starting_, nullptr), nullptr);
+    if (backend_) return;
+    log::problem("audio: no sound device (" + startError_ + "); the game plays silently");
+    backend_ = std::make_unique<NullAudioBackend>();
 }
 
 void AudioEngine::shutdown() {
+    settle();
     backend_.reset();
     failed_.clear();
     readyEffects_.clear();
@@ -36,11 +75,13 @@ void AudioEngine::shutdown() {
 }
 
 AudioBackend& AudioEngine::backend() {
+    settle();
     if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
     return *backend_;
 }
 
 bool AudioEngine::hasDevice() const {
+    settle();
     return backend_ && backend_->hasDevice();
 }
 
@@ -117,6 +158,7 @@ void AudioEngine::stopBackgroundMusic() {
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
+    settle();
     return backend_ && backend_->isMusicPlaying();
 }
 

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+struct SDL_Thread;
+
 namespace eng {
 
 class AudioBackend;
@@ -24,6 +26,10 @@ public:
     // Starts the SDL backend when `allowDevice` is true and a device opens, the null backend
     // otherwise (with one line saying why, if a device was wanted). Calling it again restarts.
     void init(bool allowDevice);
+    // The same on a thread of its own, so that the search for a sound device (ALSA on a machine
+    // without one takes a tenth of a second) overlaps the window's creation; every other call waits
+    // for it to finish. Meanwhile the caller must not start or stop SDL subsystems.
+    void initInBackground(bool allowDevice);
     // Stops everything and forgets loaded and failed files. Requests after it go to a null backend.
     void shutdown();
     bool hasDevice() const;
@@ -61,11 +67,18 @@ private:
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     AudioBackend& backend();
+    static std::unique_ptr<AudioBackend> openBackend(bool allowDevice);
+    // Waits for initInBackground.
+    void settle() const;
     bool prepare(const std::string& path, bool music);
     void traceMusic(const char* action) const;
     void traceEffects(const char* action) const;
 
-    std::unique_ptr<AudioBackend> backend_;
+    // Written by starting_ until it is joined (by settle(), which makes the silent fallback).
+    mutable std::unique_ptr<AudioBackend> backend_;
+    // An SDL thread, so that SDL frees what it keeps for the thread (its error message) at its end.
+    mutable SDL_Thread* starting_ = nullptr;
+    std::string startError_;  // why the device search failed
     std::set<std::string> failed_;
     std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <fstream>
+#include <vector>
+
+#include "engine/audio/Mp3Frames.h"
 #include "engine/base/CaughtStderr.h"
+#include "engine/files/FileSystem.h"
 
 namespace eng::mixer {
 
@@ -102,6 +107,39 @@ bool probe(const std::filesystem::path& file, std::string* error) {
     Mix_Chunk* chunk = loadChunk(file, error);
     if (!chunk) return false;
     Mix_FreeChunk(chunk);
+    return true;
+}
+
+bool checkMusic(const std::filesystem::path& file, std::string* error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        *error = "cannot read";
+        return false;
+    }
+    if (size > FileSystem::kMaxFileSize) {
+        *error = "file is too large";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in ||
+        (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))) {
+        *error = "cannot read";
+        return false;
+    }
+    switch (mp3::checkFrames(bytes.data(), bytes.size(), error)) {
+        case mp3::Verdict::Damaged:
+            return false;
+        case mp3::Verdict::Unknown:
+            return probe(file, error);
+        case mp3::Verdict::Sound:
+            break;
+    }
+    // The frames are in place; the decoder must take the first of them.
+    Mix_Music* music = loadMusic(file, error);
+    if (!music) return false;
+    Mix_FreeMusic(music);
     return true;
 }
 

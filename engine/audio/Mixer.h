@@ -27,5 +27,8 @@ Mix_Chunk* loadChunk(const std::filesystem::path& file, std::string* error);
 Mix_Music* loadMusic(const std::filesystem::path& file, std::string* error);
 // Decodes the whole file and throws the result away: true when it decodes.
 bool probe(const std::filesystem::path& file, std::string* error);
+// Checks a music track without decoding all of it: an MP3 file frame by frame (Mp3Frames), then
+// its first frames through the streaming decoder; any other file is decoded whole (probe).
+bool checkMusic(const std::filesystem::path& file, std::string* error);
 
 }  // namespace eng::mixer

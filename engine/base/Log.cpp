@@ -1,11 +1,14 @@
 #include "engine/base/Log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <set>
 
 namespace eng::log {
 
 namespace {
+// Lines may come from another thread (the sound device's search at start-up).
+std::mutex g_mutex;
 std::vector<std::string>* g_capture = nullptr;
 std::set<std::string>& seen() {
     static std::set<std::string> s;
@@ -13,6 +16,7 @@ std::set<std::string>& seen() {
 }
 
 void emit(std::string line) {
+    std::lock_guard lock(g_mutex);
     if (g_capture) {
         g_capture->push_back(std::move(line));
         return;
@@ -34,9 +38,11 @@ void problem(std::string_view what) {
 }
 
 void setCapture(std::vector<std::string>* lines) {
+    std::lock_guard lock(g_mutex);
     g_capture = lines;
 }
 void resetSeen() {
+    std::lock_guard lock(g_mutex);
     seen().clear();
 }
 

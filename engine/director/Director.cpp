@@ -5,6 +5,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Trace.h"
+#include "engine/render/TextureCache.h"
 
 namespace eng {
 
@@ -201,6 +202,7 @@ void Director::popScene() {
 void Director::mainLoop(float dt) {
     if (stopped_) return;
     ++frames_;
+    TextureCache::get().adoptDecoded();
     scheduler_.beginFrame();
     actions_.update(dt);
     scheduler_.update(dt);

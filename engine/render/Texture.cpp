@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/base/Log.h"
+#include "engine/render/ImageDecoder.h"
+
 namespace eng {
 
 namespace {
@@ -51,12 +54,52 @@ Texture* Texture::createTarget(int width, int height) {
     return finishCreate(t, width > 0 && height > 0);
 }
 
+Texture* Texture::createDecoding(const std::string& name, int width, int height,
+                                 std::shared_ptr<DecodeJob> job) {
+    auto* t = new Texture();
+    t->width_ = width;
+    t->height_ = height;
+    t->name_ = name;
+    t->job_ = std::move(job);
+    return finishCreate(t, width > 0 && height > 0 && t->job_);
+}
+
+bool Texture::hasPixels() const {
+    if (job_) finishDecode();
+    return surface_ != nullptr;
+}
+
+bool Texture::decodeFinished() const {
+    return job_ && ImageDecoder::get().finished(*job_);
+}
+
+void Texture::finishDecode() const {
+    std::shared_ptr<DecodeJob> job = std::move(job_);
+    job_ = nullptr;
+    DecodedImage image = ImageDecoder::get().take(*job);
+    if (image.error.empty() && (image.width != width_ || image.height != height_))
+        image.error = "decoded to another size than its header gives";
+    if (image.error.empty()) {
+        pixels_ = std::move(image.rgba);
+        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+        if (!surface_) image.error = std::string("cannot hold its pixels: ") + SDL_GetError();
+    }
+    if (!image.error.empty()) {
+        pixels_ = {};
+        log::problem(name_, "cannot decode image: " + image.error);
+        return;
+    }
+    opaque_ = image.opaque;
+}
+
 Texture::Texture() {
     liveTextures().push_back(this);
 }
 
 Texture::~Texture() {
     releaseGpu();
+    if (job_) ImageDecoder::get().drop(*job_);
     if (surface_) SDL_FreeSurface(surface_);
     auto& all = liveTextures();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
@@ -72,7 +115,7 @@ constexpr long kMinSpanPixels = 128 * 128;
 const std::vector<Texture::Span>& Texture::visibleSpans() {
     if (spansFound_) return spans_;
     spansFound_ = true;
-    if (!surface_ || opaque_ || long(width_) * height_ < kMinSpanPixels) return spans_;
+    if (!hasPixels() || opaque_ || long(width_) * height_ < kMinSpanPixels) return spans_;
     std::vector<Span> spans;
     std::vector<std::size_t> open;  // spans that reach the band above, to join alike ones below
     std::vector<bool> seen(std::size_t(width_), false);
@@ -130,7 +173,7 @@ SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {
     releaseGpu();
     if (target_) {
         gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
-    } else if (surface_) {
+    } else if (hasPixels()) {
         gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
     }
     if (!gpu_) return nullptr;
@@ -143,7 +186,7 @@ SDL_Texture* Texture::copySource(SDL_Renderer* renderer, unsigned kind) {
     SDL_Texture* gpu = gpuTexture(renderer);
     kind &= kCopyKinds - 1;
     if (!gpu) return nullptr;
-    if (!surface_) return kind & kCopyMirrored ? nullptr : gpu;
+    if (!hasPixels()) return kind & kCopyMirrored ? nullptr : gpu;
     // A large image (the effects atlas, a full-screen panel) is not doubled for each kind: copied
     // another way, it has its mapping remade (a small allocation) instead; mirrored, it has one twin.
     if (std::size_t(width_) * std::size_t(height_) > kMaxTwinPixels) {

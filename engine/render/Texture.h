@@ -1,7 +1,11 @@
-// An image in memory (an RGBA surface), uploaded to the renderer when first drawn.
+// An image in memory (an RGBA surface), uploaded to the renderer when first drawn. An image whose
+// file is still being decoded (ImageDecoder) already has its size; its pixels are waited for, or
+// decoded on the spot, when something first needs them.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +18,17 @@ struct SDL_Renderer;
 
 namespace eng {
 
+class DecodeJob;
+
 class Texture : public Ref {
 public:
     // Takes ownership of an RGBA32 surface (converted if needed). Null surface → null.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& name);
     // An empty texture that the renderer can draw into (render textures).
     static Texture* createTarget(int width, int height);
+    // An image of the size its file's header gives, decoded by `job` (ImageDecoder::submit).
+    static Texture* createDecoding(const std::string& name, int width, int height,
+                                   std::shared_ptr<DecodeJob> job);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -27,7 +36,7 @@ public:
     const std::string& name() const { return name_; }
     bool isTarget() const { return target_; }
     // True when every pixel has full alpha: drawn at full opacity, it needs no blending.
-    bool isOpaque() const { return opaque_; }
+    bool isOpaque() const { return hasPixels() && opaque_; }
     // Bytes held by every texture alive: CPU pixels and renderer-side copies (memory benchmarks).
     static std::size_t cpuBytes();
     static std::size_t gpuBytes();
@@ -43,8 +52,15 @@ public:
     const std::vector<Span>& visibleSpans();
     static constexpr int kSpanRows = 16, kSpanGap = 24;
 
-    // CPU pixels (RGBA32), or null for render targets.
-    SDL_Surface* surface() const { return surface_; }
+    // CPU pixels (RGBA32), or null for render targets and for an image whose file did not decode.
+    SDL_Surface* surface() const { return hasPixels() ? surface_ : nullptr; }
+    // Waits for (or does) the decode of an image still decoding, and reports once, naming the file,
+    // when it does not decode. False when there are no pixels (render targets included).
+    bool hasPixels() const;
+    // True while the file has not been turned into pixels yet (its decode may be finished).
+    bool decoding() const { return job_ != nullptr; }
+    // True when decoding and a worker has finished it: hasPixels will not wait.
+    bool decodeFinished() const;
 
     // The renderer-side texture for `renderer`, created on first use.
     SDL_Texture* gpuTexture(SDL_Renderer* renderer);
@@ -78,14 +94,19 @@ private:
     // Drops every texture's GPU copy made for `renderer` (called when a Renderer goes away).
     static void releaseGpuOf(SDL_Renderer* renderer);
 
-    SDL_Surface* surface_ = nullptr;
+    // Adopts the decoded pixels (or the failure) of job_.
+    void finishDecode() const;
+
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable std::vector<std::uint8_t> pixels_;  // what surface_ shows, for decoded files
+    mutable std::shared_ptr<DecodeJob> job_;
     SDL_Texture* gpu_ = nullptr;
     SDL_Texture* twins_[kCopyKinds] = {};  // by copy kind; same owner as gpu_
     int homeKind_ = -1;                    // the kind of copy gpu_ itself serves, once one is made
     SDL_Renderer* gpuOwner_ = nullptr;
     int width_ = 0, height_ = 0;
     bool target_ = false;
-    bool opaque_ = false;
+    mutable bool opaque_ = false;
     bool spansFound_ = false;
     std::vector<Span> spans_;
     std::string name_;

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/files/FileSystem.h"
+#include "engine/render/ImageDecoder.h"
 
 namespace eng {
 
@@ -24,6 +25,20 @@ Texture* TextureCache::load(const std::string& path) {
     if (bytes->empty()) {
         log::problem(path, "empty image file");
         return nullptr;
+    }
+    auto& decoder = ImageDecoder::get();
+    if (decoder.running() && bytes->size() >= 8 && bytes->front() == 0x89) {
+        // A PNG file: its header now, its pixels on a worker.
+        int width = 0, height = 0;
+        if (!readPngHeader(bytes->data(), bytes->size(), &width, &height, &error)) {
+            log::problem(path, "cannot decode image: " + error);
+            return nullptr;
+        }
+        Texture* texture = Texture::createDecoding(path, width, height, decoder.submit(std::move(*bytes)));
+        if (!texture) return nullptr;
+        textures_[path] = texture;
+        decoding_.emplace_back(texture);
+        return texture;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
@@ -54,7 +69,23 @@ void TextureCache::releaseGpu() {
 }
 
 void TextureCache::clear() {
+    decoding_.clear();
     textures_.clear();
+}
+
+void TextureCache::adoptDecoded() {
+    if (decoding_.empty()) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < decoding_.size(); ++i) {
+        Texture* texture = decoding_[i].get();
+        if (texture->decoding() && !texture->decodeFinished()) {
+            if (kept != i) decoding_[kept] = std::move(decoding_[i]);
+            ++kept;
+            continue;
+        }
+        texture->hasPixels();  // adopts the pixels, or reports the file
+    }
+    decoding_.resize(kept);
 }
 
 }  // namespace eng

@@ -1,8 +1,12 @@
-// Images by asset path, loaded once (PNG through SDL_image) and shared.
+// Images by asset path, loaded once and shared. While the ImageDecoder runs, a PNG file is read
+// and its header checked at once, and decoded on a worker thread (a damaged file is then reported
+// when its decode fails, see adoptDecoded); otherwise, and for every other kind of image
+// (SDL_image), the file is decoded as it is loaded.
 #pragma once
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
@@ -19,9 +23,13 @@ public:
     Texture* find(const std::string& name) const;
     void releaseGpu();
     void clear();
+    // Takes in the images the workers have finished decoding, reporting those that did not decode
+    // (one line each, naming the file). Waits for nothing; the director calls it every frame.
+    void adoptDecoded();
 
 private:
     std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::vector<RefPtr<Texture>> decoding_;  // loaded while the decoder ran, not adopted yet
 };
 
 }  // namespace eng

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/store/KeyValueStore.h"
@@ -9,12 +11,35 @@
 
 namespace host {
 
+namespace {
+
+bool g_soundStarted = false;
+
+bool wantsDevice(const Options& options) {
+#ifdef __EMSCRIPTEN__
+    // The page opens its audio context muted too: it may switch the sound on later.
+    (void)options;
+    return true;
+#else
+    // --mute opens no sound device at all (the sounds are still checked on SDL's silent driver).
+    return !options.headless && !options.mute;
+#endif
+}
+
+}  // namespace
+
+void startSound(const Options& options) {
+    eng::AudioEngine::get().initInBackground(wantsDevice(options));
+    g_soundStarted = true;
+}
+
 std::unique_ptr<eng::Application> createApplication(const Options& options) {
+    const bool soundStarted = std::exchange(g_soundStarted, false);
     if (options.start == "card") return createTestCard();
-    // What the host activity does before the game starts: the save store, the sound device, and
-    // its sound switch.
+    // What the host activity does before the game starts: the save store, the sound device (unless
+    // the host started it already), and its sound switch.
     eng::KeyValueStore::get().open(options.save);
-    eng::AudioEngine::get().init(!options.headless);
+    if (!soundStarted) eng::AudioEngine::get().init(wantsDevice(options));
     if (options.mute) HostBridge::setSoundOn(false);
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);

@@ -15,6 +15,7 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
@@ -221,6 +222,8 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     FrameTimes times;
     if (!options.frameTimes.empty() && !times.open(options.frameTimes)) return 1;
     times.begin();
+    // Images decode on worker threads while the scene is built and its first frames run.
+    eng::ImageDecoder::get().start(eng::ImageDecoder::suitableThreads());
 
     ExecutableHost own(options.headless);
     HostBridge::setHost(answer ? answer : &own);
@@ -299,6 +302,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     HostBridge::setApplication(nullptr);
     HostBridge::setHost(nullptr);
     app.reset();
+    eng::ImageDecoder::get().stop();
     eng::TextureCache::get().releaseGpu();
     eng::AudioEngine::get().shutdown();
     eng::KeyValueStore::get().close();

@@ -71,8 +71,14 @@ std::unique_ptr<Backend> createHeadlessBackend();
 int runHeadless(const Options& options, HostBridge::Host* answer = nullptr);
 // Sets every pixel's alpha of an RGBA32 surface to opaque.
 void makeOpaque(SDL_Surface* shot);
-// Null (with a message on stderr) when no window can be opened.
-std::unique_ptr<Backend> createDesktopBackend();
+// Null when no window can be opened, with a message on stderr, or in `error` when given (a line
+// for the caller to print; a failure to start SDL's video is printed at once). `videoStarted`, when
+// given, is called once SDL's video subsystem is up, before the window and its renderer are made.
+std::unique_ptr<Backend> createDesktopBackend(const std::function<void()>& videoStarted = {},
+                                              std::string* error = nullptr);
+// Starts the sound device's search on a thread of its own (AudioEngine::initInBackground), for the
+// next createApplication to take instead of searching itself.
+void startSound(const Options& options);
 
 }  // namespace host
 

@@ -4,6 +4,7 @@
 // queue).
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "engine/director/Director.h"
 #include "platform/common/Host.h"
@@ -15,8 +16,11 @@ namespace {
 
 class DesktopBackend : public Backend {
 public:
-    bool open() {
+    // On failure `error` says why, for the caller to print once the sound search (which holds
+    // stderr back while it probes the device) is over.
+    bool open(const std::function<void()>& videoStarted, std::string* error) {
         if (!openVideo(SDL_GetHint(SDL_HINT_VIDEODRIVER))) return false;
+        if (videoStarted) videoStarted();
         // A window as tall as fits on the screen, at the 9:16 of the design area.
         int height = 960;
         SDL_Rect usable;
@@ -26,13 +30,13 @@ public:
         window_ = SDL_CreateWindow("Bamboo Climb", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
-            std::fprintf(stderr, "bamboo-climb: cannot open a window: %s\n", SDL_GetError());
+            *error = std::string("bamboo-climb: cannot open a window: ") + SDL_GetError();
             return false;
         }
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
-            std::fprintf(stderr, "bamboo-climb: cannot draw in the window: %s\n", SDL_GetError());
+            *error = std::string("bamboo-climb: cannot draw in the window: ") + SDL_GetError();
             return false;
         }
         SDL_RendererInfo info;
@@ -154,9 +158,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> createDesktopBackend() {
+std::unique_ptr<Backend> createDesktopBackend(const std::function<void()>& videoStarted, std::string* error) {
     auto backend = std::make_unique<DesktopBackend>();
-    if (!backend->open()) return nullptr;
+    std::string why;
+    if (!backend->open(videoStarted, &why)) {
+        if (error)
+            *error = why;
+        else if (!why.empty())
+            std::fprintf(stderr, "%s\n", why.c_str());
+        return nullptr;
+    }
     return backend;
 }
 

@@ -16,21 +16,23 @@ NullAudioBackend::~NullAudioBackend() {
     mixer::close();
 }
 
-bool NullAudioBackend::load(const std::string& name, const std::filesystem::path& file, std::string* error) {
+bool NullAudioBackend::load(const std::string& name, const std::filesystem::path& file, bool music,
+                            std::string* error) {
     if (loaded_.count(name)) return true;
-    if (canDecode_ && !mixer::probe(file, error)) return false;
+    // As the sound backend checks them: the track frame by frame, effects decoded whole.
+    if (canDecode_ && !(music ? mixer::checkMusic(file, error) : mixer::probe(file, error))) return false;
     loaded_.insert(name);
     return true;
 }
 
 bool NullAudioBackend::loadMusic(const std::string& name, const std::filesystem::path& file,
                                  std::string* error) {
-    return load(name, file, error);
+    return load(name, file, true, error);
 }
 
 bool NullAudioBackend::loadEffect(const std::string& name, const std::filesystem::path& file,
                                   std::string* error) {
-    return load(name, file, error);
+    return load(name, file, false, error);
 }
 
 bool NullAudioBackend::playMusic(const std::string& name, bool /*loop*/) {

@@ -30,7 +30,7 @@ public:
     void stopEffects() override {}
 
 private:
-    bool load(const std::string& name, const std::filesystem::path& file, std::string* error);
+    bool load(const std::string& name, const std::filesystem::path& file, bool music, std::string* error);
 
     bool canDecode_ = false;
     std::set<std::string> loaded_;

@@ -20,9 +20,9 @@ SdlAudioBackend::~SdlAudioBackend() {
 bool SdlAudioBackend::loadMusic(const std::string& name, const std::filesystem::path& file,
                                 std::string* error) {
     if (music_.count(name)) return true;
-    // The streaming decoder accepts some broken files and prints its own notes about them, so the
-    // whole file is decoded once first.
-    if (!mixer::probe(file, error)) return false;
+    // The streaming decoder accepts some broken files and prints its own notes about them only as it
+    // reaches the damage, so the file is checked first (frame by frame, not decoded whole).
+    if (!mixer::checkMusic(file, error)) return false;
     Mix_Music* music = mixer::loadMusic(file, error);
     if (!music) return false;
     music_[name] = music;
