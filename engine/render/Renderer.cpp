@@ -35,6 +35,10 @@ Renderer::~Renderer() {
     if (target_ && sdl_) SDL_SetRenderTarget(sdl_, nullptr);
     if (clipSet_ && sdl_) SDL_RenderSetClipRect(sdl_, nullptr);
     if (tile_) SDL_DestroyTexture(tile_);
+    for (Scratch& s : scratch_) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        SDL_FreeSurface(s.pixels);
+    }
     Texture::releaseGpuOf(sdl_);
 }
 
@@ -213,6 +217,12 @@ bool Renderer::drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoin
     if ((color.r & color.g & color.b) != 255 || color.a != 255 ||
         (blend != SDL_BLENDMODE_BLEND && blend != SDL_BLENDMODE_NONE))
         kind |= Texture::kCopyModulated;
+    if (scaled && !mirrorX && !mirrorY && shortcuts_ &&
+        (blend != SDL_BLENDMODE_NONE || (kind & Texture::kCopyModulated)) && texture &&
+        stretchThenCopy(texture, src, dst, color, blend, kind)) {
+        ++blits_;
+        return true;
+    }
     SDL_Texture* from = texture ? texture->copySource(sdl_, kind) : nullptr;
     if (!from) return false;
     flushGeometry();
@@ -247,6 +257,44 @@ void Renderer::copyVisibleSpans(Texture* texture, SDL_Texture* from, bool mirror
             continue;
         SDL_RenderCopy(sdl_, from, &piece, &onto);
     }
+}
+
+// SDL stretches a plain copy quickly, but a blended, tinted or faded one through its generic
+// per-pixel code, about ten times slower than the plain stretch and a blended copy at its own size
+// (a panel scaling in is a full-screen stretch each frame). Both sample the same texel for each
+// pixel; blending at its own size may round a channel one or two levels otherwise, as every copy
+// of an image at its own size does.
+bool Renderer::stretchThenCopy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst,
+                               const Color4B& color, SDL_BlendMode blend, unsigned kind) {
+    SDL_Surface* image = texture->surface();
+    if (!image) return false;
+    Scratch& scratch = scratch_[(kind & Texture::kCopyModulated) ? 1 : 0];
+    if (!scratch.pixels || scratch.pixels->w < dst.w || scratch.pixels->h < dst.h) {
+        const int w = std::max(dst.w, scratch.pixels ? scratch.pixels->w : 0);
+        const int h = std::max(dst.h, scratch.pixels ? scratch.pixels->h : 0);
+        if (scratch.texture) SDL_DestroyTexture(scratch.texture);
+        SDL_FreeSurface(scratch.pixels);
+        scratch.pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, image->format->format);
+        scratch.texture = scratch.pixels
+                              ? SDL_CreateTexture(sdl_, image->format->format, SDL_TEXTUREACCESS_STATIC, w, h)
+                              : nullptr;
+        if (!scratch.texture) {
+            SDL_FreeSurface(scratch.pixels);
+            scratch.pixels = nullptr;
+            return false;
+        }
+    }
+    SDL_Rect area{0, 0, dst.w, dst.h};
+    SDL_Rect from = src;
+    if (SDL_SoftStretch(image, &from, scratch.pixels, &area) != 0 ||
+        SDL_UpdateTexture(scratch.texture, &area, scratch.pixels->pixels, scratch.pixels->pitch) != 0)
+        return false;
+    flushGeometry();  // what was drawn before it is below it
+    SDL_SetTextureColorMod(scratch.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(scratch.texture, color.a);
+    SDL_SetTextureBlendMode(scratch.texture, blend);
+    SDL_RenderCopy(sdl_, scratch.texture, &area, &dst);
+    return true;
 }
 
 // SDL's blended fill reads and writes each pixel through its generic format code on a surface

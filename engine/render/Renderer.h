@@ -105,6 +105,11 @@ private:
     // Software renderer: blends a colour of partial alpha over `box` as the triangle path does,
     // through SDL's blitter; false when it cannot.
     bool blendFill(const SDL_Rect& box, const Color4B& color);
+    // Software renderer: a stretched copy blended, tinted or faded, as the image's region stretched
+    // into a scratch image of the copy's size and that copied at its own size; false when the image
+    // has no pixels of its own (a render texture) or a scratch image cannot be made.
+    bool stretchThenCopy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, const Color4B& color,
+                         SDL_BlendMode blend, unsigned kind);
     // Pixels that drawing reaches: the design area on screen, or the whole render target.
     void updateClip();
     void flushGeometry();
@@ -125,6 +130,13 @@ private:
     Color4B tileColor_;
     bool tileFilled_ = false;
     std::vector<Uint32> tilePixels_;
+    // Software renderer: scratch images for stretched copies, plain and modulated (a kind each, so
+    // that SDL keeps the blit mapping of each), as large as the largest copy made so far.
+    struct Scratch {
+        SDL_Surface* pixels = nullptr;
+        SDL_Texture* texture = nullptr;
+    };
+    Scratch scratch_[2];
 
     bool batchOpen_ = false;
     SDL_Texture* batchTexture_ = nullptr;

@@ -772,6 +772,66 @@ TEST_F(SpriteDraw, VisibleSpansDrawWhatTheWholeCopyDraws) {
     }
 }
 
+// A stretched copy blended, tinted or faded is a plain stretch into a scratch image and a copy of
+// that at its own size: the same texel lands on each pixel as when SDL stretches it in one go, and
+// the blend may round a channel by a level or two, as every copy at an image's own size does.
+TEST_F(SpriteDraw, StretchedCopiesShowTheTexelsSDLStretchShows) {
+    test::writePatternPng(assets / "leaves.png", 120, 90, [](int x, int y) {
+        Color4B c = sparse(x + 5, y * 2);
+        if (c.a == 0 && (x + y) % 5 == 0) c = {std::uint8_t(2 * x), std::uint8_t(y), 90, 170};
+        return c;
+    });
+    Texture* t = TextureCache::get().load("leaves.png");
+    ASSERT_TRUE(t);
+    struct Case {
+        const char* name;
+        std::function<void(Sprite*)> setup;
+    };
+    const Case cases[] = {
+        {"grown", [](Sprite* s) { s->setScale(2.7f, 3.1f); }},
+        {"shrunk, at a fractional position",
+         [](Sprite* s) {
+             s->setScale(0.45f, 0.6f);
+             s->setPosition(33.3f, 71.8f);
+         }},
+        {"grown past every scratch image so far", [](Sprite* s) { s->setScale(4.4f, 9.5f); }},
+        {"tinted",
+         [](Sprite* s) {
+             s->setScale(1.9f), s->setColor({200, 128, 60});
+         }},
+        {"faded", [](Sprite* s) { s->setScale(1.5f), s->setOpacity(140); }},
+        {"additive", [](Sprite* s) { s->setScale(2.2f), s->setAdditive(true); }},
+        {"a frame of it",
+         [&t](Sprite* s) {
+             s->setSpriteFrame(SpriteFrame::create(t, Rect(15, 20, 70, 50)));
+             s->setScale(3.3f, 2.1f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Color4B> shots[2];
+        for (int i = 0; i < 2; ++i) {
+            canvas->renderer().setShortcuts(i == 0);
+            drawBackground(*canvas, assets.path());
+            RefPtr<Sprite> s = Sprite::createWithTexture(t);
+            s->setAnchorPoint({0, 0});
+            s->setPosition(20, 30);
+            c.setup(s.get());
+            canvas->draw(s.get());
+            shots[i] = snapshot(*canvas);
+        }
+        canvas->renderer().setShortcuts(true);
+        int worst = 0, differing = 0;
+        for (std::size_t p = 0; p < shots[0].size(); ++p) {
+            const Color4B a = shots[0][p], b = shots[1][p];
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            worst = std::max(worst, d);
+            differing += d > 0;
+        }
+        EXPECT_LE(worst, 2) << differing << " pixels differ";
+    }
+}
+
 TEST_F(SpriteDraw, BlendedFillsDrawWhatTrianglesDraw) {
     // A colour of partial alpha over an upright rectangle is copied from a tile of the colour; turned
     // by a hair it goes down the triangle path, which blends an image of the colour: the same pixels.
