@@ -1,13 +1,63 @@
 #include "game/app/GameScene.h"
 
+#include <iterator>
+
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/director/Director.h"
 #include "engine/input/Event.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/ImageDecoder.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/SceneReader.h"
+#include "game/app/GameAssets.h"
 #include "game/course/GlobalsData.h"
+#include "game/course/LayerMap.h"
+#include "game/course/LayerMapManage.h"
 #include "game/hud/LayerBg.h"
 #include "game/hud/LayerData.h"
 #include "game/menu/MenuScene.h"
 #include "game/run/GameRun.h"
+
+bool GameScene::prefetch(int step) {
+    constexpr int kChunks = LayerMapManage::kKinds * LayerMapManage::kChunksPerKind;
+    constexpr int kArmatures = int(std::size(game_assets::kRunArmatures));
+    // The run's panels and its scene file, built once and dropped: their images stay in the cache.
+    static constexpr const char* kLayouts[] = {game_assets::kHudLayout, game_assets::kPauseLayout,
+                                               game_assets::kBackKeyLayout, game_assets::kFailureLayout,
+                                               game_assets::kResultsLayout};
+    constexpr int kPanels = int(std::size(kLayouts)) + 1;
+    if (step < 0 || step > kChunks + kArmatures + kPanels) return false;
+    if (step > kChunks + kArmatures) {
+        const int panel = step - kChunks - kArmatures - 1;
+        if (panel < int(std::size(kLayouts)))
+            eng::ui::loadLayout(kLayouts[panel]);
+        else
+            eng::ui::loadSceneFile(game_assets::kGameSceneFile);
+        return step < kChunks + kArmatures + kPanels;
+    }
+    if (step > kChunks) {
+        const auto& a = game_assets::kRunArmatures[step - kChunks - 1];
+        eng::ArmatureDataManager::get().addArmatureFileInfo(a.image, a.plist, a.exportJson);
+        return true;
+    }
+    if (step > 0) {
+        const int chunk = step - 1;
+        LayerMap::loadShared(LayerMap::fileName(chunk / LayerMapManage::kChunksPerKind,
+                                                chunk % LayerMapManage::kChunksPerKind));
+        return true;
+    }
+    if (eng::ImageDecoder::get().running()) {
+        auto& cache = eng::TextureCache::get();
+        for (const auto& armature : game_assets::kRunArmatures) cache.load(armature.image);
+        for (const auto& image : game_assets::kFixedImages) cache.load(image.file);
+        for (const char* image : game_assets::kBanners) cache.load(image);
+        for (const auto& strip : game_assets::kDigitStrips) cache.load(strip.file);
+        for (const char* image : {game_assets::kBarFrame, game_assets::kBarFill}) cache.load(image);
+        for (const char* image : game_assets::kBarIcons) cache.load(image);
+    }
+    return true;
+}
 
 GameScene* GameScene::createScene() {
     auto* scene = new GameScene();

@@ -13,6 +13,13 @@ class GameScene : public SceneBase {
 public:
     static GameScene* createScene();
     bool init() override;
+    // Reads ahead what the first game scene of the process would otherwise read in the frame it is
+    // built, a step a frame while the menu is on screen (the menu calls it): step 0 hands the run's
+    // images to the image decoder's workers (skipped without workers, on a single core, where it
+    // would decode them all in that frame), each later step parses one course chunk, then registers one of
+    // the run's skeletal animations, then builds one of its panels and drops it (their images stay
+    // cached). False once every step is done.
+    static bool prefetch(int step);
 
     GameRun* getGameLayer() const { return gameLayer_; }
     LayerData* getDataLayer() const { return dataLayer_; }

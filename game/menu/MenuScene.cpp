@@ -36,6 +36,12 @@ bool MenuScene::init() {
         if (panel) panel->setVisible(false);
     refreshData();
     registerBreak();
+    // Once the menu is on screen, what a run reads first is read ahead, a step a frame.
+    schedule(
+        [this](float) {
+            if (!GameScene::prefetch(prefetchStep_++)) unschedule("prefetch");
+        },
+        0, "prefetch");
     return true;
 }
 

@@ -40,4 +40,5 @@ private:
     LayerShop* shopLayer_ = nullptr;      // child, z 10
     LayerRank* rankLayer_ = nullptr;      // child, z 12
     LayerHelp* helpLayer_ = nullptr;      // child, z 12
+    int prefetchStep_ = 0;                // the next step of GameScene::prefetch
 };

@@ -5,9 +5,11 @@
 // resumes the music; play starts a run after the 0.5 s fade.
 #include <optional>
 
+#include "engine/armature/ArmatureDataManager.h"
 #include "engine/director/Director.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/app/HostBridge.h"
@@ -237,6 +239,20 @@ TEST_F(WholeMenu, BackFromARunBuildsANewMenu) {
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, menu);
     EXPECT_EQ(text(find(again->getMenuLayer(), 456)), "450");
+}
+
+// While the menu is on screen it reads ahead, a step a frame, what the first run would otherwise
+// read in the frame its scene is built: the run's skeletal animations are registered (and the course
+// chunks parsed) by the time the play button shows.
+TEST_F(WholeMenu, TheMenuReadsAheadWhatTheFirstRunReads) {
+    auto& armatures = eng::ArmatureDataManager::get();
+    armatures.clear();
+    frames(120);
+    for (const auto& a : game_assets::kRunArmatures)
+        EXPECT_TRUE(armatures.isRegistered(a.exportJson)) << a.exportJson;
+    // Nothing is left to do, and nothing was said.
+    EXPECT_FALSE(GameScene::prefetch(1000));
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace
