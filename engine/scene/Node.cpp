@@ -157,8 +157,9 @@ AffineTransform Node::getNodeToParentTransform() const {
     t.b = s * scaleX_;
     t.c = -s * scaleY_;
     t.d = c * scaleY_;
-    t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
-    t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
+    const Vec2 at = anchorIgnoredForPosition_ ? Vec2{position_.x + ap.x, position_.y + ap.y} : position_;
+    t.tx = at.x - (t.a * ap.x + t.c * ap.y);
+    t.ty = at.y - (t.b * ap.x + t.d * ap.y);
     return t;
 }
 

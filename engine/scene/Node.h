@@ -77,6 +77,10 @@ public:
     float getPositionY() const { return position_.y; }
     void setAnchorPoint(const Vec2& a) { anchor_ = a; }
     const Vec2& getAnchorPoint() const { return anchor_; }
+    // When set, the position places the bottom-left corner whatever the anchor point, which is
+    // then only the centre of scaling and rotation (full-screen layers grow from the middle).
+    void setAnchorIgnoredForPosition(bool ignored) { anchorIgnoredForPosition_ = ignored; }
+    bool isAnchorIgnoredForPosition() const { return anchorIgnoredForPosition_; }
     virtual void setContentSize(const Size& s) { contentSize_ = s; }
     const Size& getContentSize() const { return contentSize_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
@@ -212,6 +216,7 @@ private:
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     bool flipX_ = false, flipY_ = false;
+    bool anchorIgnoredForPosition_ = false;
 
     bool visible_ = true;
     std::uint8_t opacity_ = 255;

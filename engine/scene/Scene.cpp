@@ -47,6 +47,9 @@ Layer* Layer::create() {
 
 bool Layer::init() {
     setContentSize(Director::get().getVisibleSize());
+    // Placed by its corner, scaled about its middle: a panel layer popping in grows from the centre.
+    setAnchorPoint({0.5f, 0.5f});
+    setAnchorIgnoredForPosition(true);
     return true;
 }
 

@@ -34,7 +34,8 @@ private:
     int nextHookId_ = 1;
 };
 
-// A full-screen container: its content size is the director's visible size.
+// A full-screen container: its content size is the director's visible size. Its position places its
+// bottom-left corner; it scales and turns about its middle.
 class Layer : public Node {
 public:
     static Layer* create();

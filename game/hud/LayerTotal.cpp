@@ -25,10 +25,7 @@ LayerTotal* LayerTotal::create(LayerData* hud) {
 
 bool LayerTotal::init() {
     if (!LayerBase::init()) return false;
-    // Pops in and shrinks about the screen's centre.
-    const eng::Size visible = eng::Director::get().getVisibleSize();
-    setAnchorPoint({0.5f, 0.5f});
-    setPosition(visible.width / 2, visible.height / 2);
+    // Pops in and shrinks about the screen's centre, as every layer scales about its middle.
 
     Audio::getInstance()->playEffect(kResultsSound);
     root_ = eng::ui::loadLayout(game_assets::kResultsLayout);

@@ -180,6 +180,21 @@ TEST_F(NodeTest, AnchorPointSpaceAndBoundingBox) {
     EXPECT_EQ(n->getBoundingBox(), Rect(100, 150, 200, 100));
 }
 
+// A layer is placed by its bottom-left corner and scales about its middle: a panel layer popping
+// in grows from the centre of the screen, and at full size sits where it always did.
+TEST_F(NodeTest, LayersArePlacedByTheirCornerAndScaleAboutTheirMiddle) {
+    const Size visible = Director::get().getVisibleSize();
+    Layer* layer = Layer::create();
+    EXPECT_EQ(layer->getBoundingBox(), Rect(0, 0, visible.width, visible.height));
+    layer->setScale(0.5f);
+    EXPECT_EQ(layer->getBoundingBox(),
+              Rect(visible.width / 4, visible.height / 4, visible.width / 2, visible.height / 2));
+    layer->setScale(1);
+    layer->setPosition(10, 20);
+    EXPECT_EQ(layer->getBoundingBox(), Rect(10, 20, visible.width, visible.height));
+    EXPECT_EQ(layer->convertToWorldSpace({0, 0}), Vec2(10, 20));
+}
+
 TEST_F(NodeTest, RemovingNodesFromCallbacksIsSafe) {
     Node* parent = Node::create();
     scene()->addChild(parent);
