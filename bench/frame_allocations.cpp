@@ -8,23 +8,20 @@
 // pickups of a new band, an effect, an action, a new run after a death), which allocate by design;
 // steady_allocating, the frames that allocate without creating any (goal: 0; tests/allocations
 // holds it). BC_ALLOC_BACKTRACES=1 prints where the first 40 such frames allocated.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
-#include "bench/support/AllocationCounter.h"
+#include "bench/support/DrawnRun.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Ref.h"
-#include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/app/GameScene.h"
-#include "game/run/GameRun.h"
+
+// Last: it declares the C library's allocation functions as it replaces them.
+#include "bench/support/AllocationCounter.h"
 
 namespace {
 
@@ -37,60 +34,43 @@ void BM_RunFrameAllocations(benchmark::State& state) {
     eng::KeyValueStore::get().open(save.string());
     eng::sys::setVirtualClock(1000);
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    auto renderer = std::make_unique<eng::Renderer>(sdl);
-    auto& director = eng::Director::get();
-    director.setRenderer(renderer.get());
-    GameScene* scene = GameScene::createScene();
-    director.runWithScene(scene);
-    scene->getGameLayer()->startGame();
-
-    std::int64_t frame = 0;
-    auto play = [&] {
-        if (frame % 45 == 0) {
-            director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
-            director.handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 480});
+    {
+        bench::DrawnRun run;
+        if (!run.ok()) {
+            state.SkipWithError("no software renderer");
+            return;
         }
-        director.mainLoop(1.0f / 60.0f);
-        SDL_RenderPresent(sdl);
-        eng::sys::advanceFrame();
-        ++frame;
-    };
-    while (frame < 600) play();
+        while (run.frame() < 600) run.play();
 
-    const bool backtraces = std::getenv("BC_ALLOC_BACKTRACES") != nullptr;
-    int printed = 0;
-    long total = 0, most = 0, allocating = 0, steadyAllocating = 0, building = 0;
-    for (auto _ : state) {
-        const long createdBefore = eng::Ref::createdCount();
-        alloc::captureBacktraces(backtraces);
-        const long before = alloc::count.load(std::memory_order_relaxed);
-        play();
-        alloc::captureBacktraces(false);
-        const long n = alloc::count.load(std::memory_order_relaxed) - before;
-        if (backtraces && n > 0 && eng::Ref::createdCount() == createdBefore && printed++ < 40) {
-            std::fprintf(stderr, "frame %lld: %ld allocations\n", static_cast<long long>(frame - 1), n);
-            alloc::printBacktraces();
+        const bool backtraces = std::getenv("BC_ALLOC_BACKTRACES") != nullptr;
+        int printed = 0;
+        long total = 0, most = 0, allocating = 0, steadyAllocating = 0, building = 0;
+        for (auto _ : state) {
+            const long createdBefore = eng::Ref::createdCount();
+            alloc::captureBacktraces(backtraces);
+            const long before = alloc::count.load(std::memory_order_relaxed);
+            run.play();
+            alloc::captureBacktraces(false);
+            const long n = alloc::count.load(std::memory_order_relaxed) - before;
+            if (backtraces && n > 0 && eng::Ref::createdCount() == createdBefore && printed++ < 40) {
+                std::fprintf(stderr, "frame %lld: %ld allocations\n", static_cast<long long>(run.frame() - 1),
+                             n);
+                alloc::printBacktraces();
+            }
+            total += n;
+            most = std::max(most, n);
+            if (n > 0) ++allocating;
+            if (eng::Ref::createdCount() != createdBefore) ++building;
+            // Frames that create engine objects (a band of pickups, an effect, an action) build things.
+            if (n > 0 && eng::Ref::createdCount() == createdBefore) ++steadyAllocating;
         }
-        total += n;
-        most = std::max(most, n);
-        if (n > 0) ++allocating;
-        if (eng::Ref::createdCount() != createdBefore) ++building;
-        // Frames that create engine objects (a band of pickups, an effect, an action) build things.
-        if (n > 0 && eng::Ref::createdCount() == createdBefore) ++steadyAllocating;
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
+        state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
+        state.counters["steady_allocating"] = static_cast<double>(steadyAllocating);
+        state.counters["max_in_a_frame"] = static_cast<double>(most);
+        state.counters["building_frames"] = static_cast<double>(building);
     }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(total) / frames;
-    state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
-    state.counters["steady_allocating"] = static_cast<double>(steadyAllocating);
-    state.counters["max_in_a_frame"] = static_cast<double>(most);
-    state.counters["building_frames"] = static_cast<double>(building);
-
-    eng::Director::reset();
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
     eng::KeyValueStore::get().close();
     fs::remove(save);
 }

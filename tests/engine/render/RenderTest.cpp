@@ -680,6 +680,36 @@ Color4B sparse(int x, int y) {
     return {0, 0, 0, 0};
 }
 
+// A sprite of `t` drawn over the busy background, placed by its bottom-left corner at `at` and then
+// set up by the case, with the renderer's shortcuts on (shot 0) and off, the general path (shot 1);
+// `blits` gets the rectangle copies each made.
+struct SpriteCase {
+    const char* name;
+    std::function<void(Sprite*)> setup;
+};
+struct BothWays {
+    std::vector<Color4B> shots[2];
+    int blits[2] = {};
+};
+BothWays drawBothWays(test::Canvas& canvas, const std::filesystem::path& assets, Texture* t, Vec2 at,
+                      const SpriteCase& c) {
+    BothWays out;
+    for (int i = 0; i < 2; ++i) {
+        canvas.renderer().setShortcuts(i == 0);
+        drawBackground(canvas, assets);
+        RefPtr<Sprite> s = Sprite::createWithTexture(t);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(at);
+        c.setup(s.get());
+        canvas.renderer().resetStats();
+        canvas.draw(s.get());
+        out.blits[i] = canvas.renderer().blitCount();
+        out.shots[i] = snapshot(canvas);
+    }
+    canvas.renderer().setShortcuts(true);
+    return out;
+}
+
 }  // namespace
 
 TEST_F(SpriteDraw, VisibleSpansHoldEveryPixelThatShows) {
@@ -726,11 +756,7 @@ TEST_F(SpriteDraw, VisibleSpansDrawWhatTheWholeCopyDraws) {
     test::writePatternPng(assets / "sparse.png", 200, 180, sparse);
     Texture* t = TextureCache::get().load("sparse.png");
     ASSERT_TRUE(t && !t->visibleSpans().empty());
-    struct Case {
-        const char* name;
-        std::function<void(Sprite*)> setup;
-    };
-    const Case cases[] = {
+    const SpriteCase cases[] = {
         {"upright", [](Sprite*) {}},
         {"fractional position", [](Sprite* s) { s->setPosition(100.4f, 200.7f); }},
         {"mirrored", [](Sprite* s) { s->setFlippedX(true); }},
@@ -749,26 +775,12 @@ TEST_F(SpriteDraw, VisibleSpansDrawWhatTheWholeCopyDraws) {
         {"a frame of it",
          [&t](Sprite* s) { s->setSpriteFrame(SpriteFrame::create(t, Rect(15, 30, 150, 100))); }},
     };
-    for (const Case& c : cases) {
+    for (const SpriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Color4B> shots[2];
-        int blits[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            canvas->renderer().setShortcuts(i == 0);
-            drawBackground(*canvas, assets.path());
-            RefPtr<Sprite> s = Sprite::createWithTexture(t);
-            s->setAnchorPoint({0, 0});
-            s->setPosition(100, 200);
-            c.setup(s.get());
-            canvas->renderer().resetStats();
-            canvas->draw(s.get());
-            blits[i] = canvas->renderer().blitCount();
-            shots[i] = snapshot(*canvas);
-        }
-        canvas->renderer().setShortcuts(true);
-        EXPECT_EQ(blits[0], 1);
-        EXPECT_EQ(blits[1], 1);
-        EXPECT_EQ(differences(shots[0], shots[1]), "");
+        const BothWays drawn = drawBothWays(*canvas, assets.path(), t, {100, 200}, c);
+        EXPECT_EQ(drawn.blits[0], 1);
+        EXPECT_EQ(drawn.blits[1], 1);
+        EXPECT_EQ(differences(drawn.shots[0], drawn.shots[1]), "");
     }
 }
 
@@ -783,11 +795,7 @@ TEST_F(SpriteDraw, StretchedCopiesShowTheTexelsSDLStretchShows) {
     });
     Texture* t = TextureCache::get().load("leaves.png");
     ASSERT_TRUE(t);
-    struct Case {
-        const char* name;
-        std::function<void(Sprite*)> setup;
-    };
-    const Case cases[] = {
+    const SpriteCase cases[] = {
         {"grown", [](Sprite* s) { s->setScale(2.7f, 3.1f); }},
         {"shrunk, at a fractional position",
          [](Sprite* s) {
@@ -807,23 +815,12 @@ TEST_F(SpriteDraw, StretchedCopiesShowTheTexelsSDLStretchShows) {
              s->setScale(3.3f, 2.1f);
          }},
     };
-    for (const Case& c : cases) {
+    for (const SpriteCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Color4B> shots[2];
-        for (int i = 0; i < 2; ++i) {
-            canvas->renderer().setShortcuts(i == 0);
-            drawBackground(*canvas, assets.path());
-            RefPtr<Sprite> s = Sprite::createWithTexture(t);
-            s->setAnchorPoint({0, 0});
-            s->setPosition(20, 30);
-            c.setup(s.get());
-            canvas->draw(s.get());
-            shots[i] = snapshot(*canvas);
-        }
-        canvas->renderer().setShortcuts(true);
+        const BothWays drawn = drawBothWays(*canvas, assets.path(), t, {20, 30}, c);
         int worst = 0, differing = 0;
-        for (std::size_t p = 0; p < shots[0].size(); ++p) {
-            const Color4B a = shots[0][p], b = shots[1][p];
+        for (std::size_t p = 0; p < drawn.shots[0].size(); ++p) {
+            const Color4B a = drawn.shots[0][p], b = drawn.shots[1][p];
             const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
             worst = std::max(worst, d);
             differing += d > 0;
