@@ -29,9 +29,10 @@
 #   - a touch that is not good is blamed on the hazard its jump meets or, for an unfair landing,
 #     on the last-seen hazard that leaves too little there (until it shows, the landing looks
 #     fair).
-# Then, from the entries, every stretch a player reaches with good touches: its window and time
-# are the seam's figures, and a touch there that is not good while its blame is not yet seen is
-# a trap: a player who played correctly for what was visible is doomed by it.
+# Then, from the entries, the player who plays correctly for what is visible: he takes good
+# touches, and touches whose blame is not on screen yet (they look as good). Every stretch he
+# reaches must be fair (its windows and times are the seam's figures); a touch of his into a
+# hazard, or onto one, dooms him.
 
 MIN_TIME = 30     # frames from a hazard's appearance to the last touch that avoids it (0.5 s)
 MIN_WINDOW = 8    # good touch frames left after it appears
@@ -185,9 +186,8 @@ class Seam:
         the fewest good touches left from when one of its relevant hazards is seen, and the
         shortest time from then to the last touch that avoids it, `safe` (INF for a hazard seen
         while the player was already rushing: within MIN_TIME of the last touch that looked good
-        before it showed); and the
-        last-seen relevant hazard that leaves too little (None when fair): until it shows, the
-        stretch looks fair."""
+        before it showed); and the last-seen relevant hazard that leaves too little (None when
+        fair): until it shows, the stretch looks fair."""
         ds, yk = self.ds, self.y(k)
         worst, reason = None, None
         rel = sorted(rel, key=lambda h: h[2])
@@ -228,7 +228,8 @@ class Seam:
         goodsuf = {s: [0] * n for s in "LR"}
         entry_fig = {}
         # per side and phase, the stretch being scanned: [last good touch, relevant hazards, good
-        # touches from here up to its end]; None while the wall is open to the top
+        # touches from here up to its end, {hazard label: the highest touch blamed on it}, the
+        # last touch that meets nothing]; None while the wall is open to the top
         state = {(s, p): None for s in "LR" for p in range(ds)}
         for k in range(n - 1, -1, -1):
             if k >= top_k:

@@ -216,7 +216,7 @@ class AgainstTheGame(unittest.TestCase):
         rng = random.Random(22)
         first = frame_of(1864)  # its jump passes the pickup at (270, 2020)
         with tempfile.TemporaryDirectory() as tmp:
-            for name in ("c7", "c4"):
+            for name in ("c7", "b7"):
                 h, objs = BUILD["read_chunk"](os.path.join(ROOT, "assets", "map", name + ".tmx"))
                 chunk = (h, [o for o in objs if not (o[0] == "fruit" and o[3] < 160)] + [("fruit", 2, 260, 100)])
                 self.write(tmp, name, chunk)
