@@ -433,7 +433,8 @@ void GameRun::showLevel(int level) {
         w = label->getContentSize().width;
         sprite->addChild(label);
     }
-    sprite->setScale(1.5f);
+    // The banner and its digits are drawn at the size they are shown: unscaled, as scaling would
+    // blur them under the nearest-texel sampling.
     float y = visibleSize_.height - 200;
     getParent()->addChild(sprite, 4);
     NodeTool::moveFormLeftToRight(sprite, {-w / 2, y}, 0.2f, {visibleSize_.width / 2 - w / 2, y}, 1.0f,

@@ -429,7 +429,7 @@ TEST_F(GameRunTest, ComboAndLevelBanners) {
     eng::Node* level = shown[1];
     ASSERT_EQ(level->getChildrenCount(), 1u);
     float w = level->getChildren()[0]->getContentSize().width;
-    EXPECT_FLOAT_EQ(level->getScale(), 1.5f);
+    EXPECT_FLOAT_EQ(level->getScale(), 1.0f);  // drawn at the size it is shown
     EXPECT_FLOAT_EQ(level->getPositionX(), -w / 2);
     EXPECT_FLOAT_EQ(level->getPositionY(), visible.height - 200);
     ASSERT_EQ(events("level").size(), 1u);
