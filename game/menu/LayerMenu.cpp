@@ -67,6 +67,10 @@ void LayerMenu::initView() {
         // Without its intro the menu would never appear: show it at once.
         revealMenu();
     }
+    // Each counter's number starts right of its icon, however many digits it has.
+    for (int tag : {kCoins, kStock0, kStock1})
+        if (eng::Node* counter = root_->getChildByTag(tag))
+            for (eng::Node* label : counter->getChildren()) label->setAnchorPoint({0, 0.5f});
     if (eng::ui::Widget* ui = PanelTool::layoutRoot(buttons, kFile))
         for (int tag : {kPlay, kRank, kShop, kSettings, kHelp})
             PanelTool::attachButton(ui, tag, kFile, [this](int t) { onButton(t); });
