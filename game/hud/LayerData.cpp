@@ -6,13 +6,12 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/app/GameScene.h"
 #include "game/menu/LayerRank.h"
 #include "game/menu/LayerShop.h"
-#include "game/menu/PanelTool.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 LayerData* LayerData::create(GameScene* scene) {
     auto* layer = new LayerData();
@@ -55,7 +54,7 @@ void LayerData::initView() {
 }
 
 GameRun* LayerData::run() const {
-    return scene_ ? scene_->getGameLayer() : nullptr;
+    return run_;
 }
 
 void LayerData::onHudButton(int tag) {
@@ -154,11 +153,10 @@ void LayerData::tracePanel(const char* name, bool show) {
     PanelTool::tracePanel(name, show);
 }
 
-void LayerData::leaveTo(void (GameScene::*to)(float)) {
-    if (leaving_ || !scene_) return;
+void LayerData::leaveTo(Leave to) {
+    if (leaving_ || !onLeave_) return;
     leaving_ = true;
-    GameScene* scene = scene_;
-    scheduleOnce([scene, to](float dt) { (scene->*to)(dt); }, 0, "leave");
+    scheduleOnce([onLeave = onLeave_, to](float) { onLeave(to); }, 0, "leave");
 }
 
 // ---- time bars
@@ -168,6 +166,7 @@ void LayerData::createTimeBar(int propId) {
         if (bar->getClassId() == propId && bar->getIsExist()) return;
     ObjPropTimeBar* bar = ObjPropTimeBar::create(propId, static_cast<int>(bars_.size()));
     if (!bar) return;
+    bar->setOnOut([this](ObjPropTimeBar* out) { clearBar(out); });
     addChild(bar, 1);
     bars_.pushBack(bar);
 }

@@ -46,8 +46,16 @@ public:
     static constexpr float kHelpDelay = 0.3f;
     static constexpr int kSubLayerZ = 10;
 
+    // Where the HUD leaves the scene to.
+    enum class Leave { ToMenu, Again };
+
     static LayerData* create(GameScene* scene);
     bool init() override;
+    // The run controller whose numbers it shows and whose skills and start its buttons call
+    // (non-owning; the scene hands it in).
+    void setRun(GameRun* run) { run_ = run; }
+    // What leaving does (the scene's switches); called at most once, on the frame after leaveTo.
+    void setOnLeave(std::function<void(Leave)> onLeave) { onLeave_ = std::move(onLeave); }
     void initData() {}
     void initView();
     void refreshData() override;
@@ -89,7 +97,7 @@ public:
     void showHelp(float);
 
     // Schedules a scene switch of the game scene once, on the next frame.
-    void leaveTo(void (GameScene::*to)(float));
+    void leaveTo(Leave to);
     bool isLeaving() const { return leaving_; }
     // True from the push of a snapshot scene until its pop.
     bool isSuspended() const { return suspended_; }
@@ -104,7 +112,9 @@ private:
     static void blockTouchesUnder(eng::Node* layer, std::function<bool()> open = nullptr);
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
-    GameScene* scene_ = nullptr;       // owner, not owned
+    GameScene* scene_ = nullptr;       // owner, not owned, not reached through
+    GameRun* run_ = nullptr;           // sibling, not owned
+    std::function<void(Leave)> onLeave_;
     eng::RefVector<ObjPropTimeBar> bars_;
     LayerShop* shop_ = nullptr;  // child, z 10
     LayerRank* rank_ = nullptr;  // child, z 10

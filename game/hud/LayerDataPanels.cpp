@@ -6,12 +6,11 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/app/GameScene.h"
 #include "game/hud/LayerData.h"
 #include "game/hud/LayerTotal.h"
-#include "game/menu/PanelTool.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ void LayerData::openSuspending(const char* layout, int z, int continueTag, int m
         PanelTool::attachButton(panel, continueTag, layout, [this, name](int) { resume(name); });
         PanelTool::attachButton(panel, menuTag, layout, [this, name](int) {
             resume(name);
-            leaveTo(&GameScene::gotoMainMenuScene);
+            leaveTo(Leave::ToMenu);
         });
     }
     suspended_ = true;
@@ -114,7 +113,13 @@ void LayerData::failView() {
 
 void LayerData::totalView() {
     if (total_) return;
-    total_ = LayerTotal::create(this);
+    LayerTotal::RunLinks links;
+    links.coins = [this] { return getCurMoney(); };
+    links.distance = [this] { return getCurLength(); };
+    links.toMenu = [this] { leaveTo(Leave::ToMenu); };
+    links.again = [this] { leaveTo(Leave::Again); };
+    links.showRank = [this] { setRankShowHide(true); };
+    total_ = LayerTotal::create(std::move(links));
     if (!total_) return;
     NodeTool::scaleSize(total_);
     addChild(total_, kResultsZ);

@@ -8,23 +8,33 @@
 // Trace: "bank" {coins, distance, best} when it banks (best: the best before this run).
 #pragma once
 
+#include <functional>
+
 #include "game/app/SceneBase.h"
 
 namespace eng::ui {
 class Widget;
 }
 
-class LayerData;
-
 class LayerTotal : public LayerBase {
 public:
+    // What the screen reads of the run and what its buttons ask for; the HUD that opens it hands
+    // them in.
+    struct RunLinks {
+        std::function<int()> coins;      // the run's coins
+        std::function<int()> distance;   // the run's distance
+        std::function<void()> toMenu;    // 443, 28
+        std::function<void()> again;     // 445
+        std::function<void()> showRank;  // 444
+    };
+
     struct Tag {
         static constexpr int kDistance = 29, kBest = 30, kCoins = 31, kMenu = 443, kRank = 444, kAgain = 445,
                              kClose = 28;
     };
     static constexpr int kCountStep = 10;
 
-    static LayerTotal* create(LayerData* hud);
+    static LayerTotal* create(RunLinks run);
     bool init() override;
     void refreshData() override;
     // One frame of the count-up; stops itself at the run's distance.
@@ -37,9 +47,11 @@ public:
 
 private:
     void onButton(int tag);
+    int runCoins() const;
+    int runDistance() const;
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
-    LayerData* hud_ = nullptr;         // owner, not owned
+    RunLinks run_;
     int shown_ = 0;
     int previousBest_ = 0;
     bool counting_ = false;

@@ -6,7 +6,6 @@
 #include "engine/scene/ProgressTimer.h"
 #include "game/app/GameAssets.h"
 #include "game/course/GlobalsData.h"
-#include "game/hud/LayerData.h"
 
 namespace {
 
@@ -99,7 +98,8 @@ void ObjPropTimeBar::setState(int state) {
             break;
         case State::kOut:
             slideTo({offX(), getPositionY()}, kOutTag, [](ObjPropTimeBar* b) {
-                if (auto* hud = dynamic_cast<LayerData*>(b->getParent())) hud->clearBar(b);
+                // A copy: dropping the bar may free it, and its call-back with it.
+                if (auto onOut = b->onOut_) onOut(b);
             });
             break;
         default:

@@ -2,8 +2,8 @@
 
 #include "engine/director/Director.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 

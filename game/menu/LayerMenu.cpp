@@ -8,12 +8,8 @@
 #include "engine/ui/Widget.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/menu/LayerHelp.h"
-#include "game/menu/LayerRank.h"
-#include "game/menu/LayerShop.h"
-#include "game/menu/MenuScene.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
@@ -95,19 +91,19 @@ void LayerMenu::onButton(int tag) {
     switch (tag) {
         case kPlay:
             // Never change scenes inside a touch handler: on the next tick.
-            scheduleOnce(&MenuScene::playGame, 0, "playGame");
+            if (links_.play) scheduleOnce(links_.play, 0, "playGame");
             break;
         case kRank:
-            if (LayerRank* rank = scene_->getRankLayer()) rank->setShowHide(true);
+            if (links_.rank) links_.rank();
             break;
         case kShop:
-            if (LayerShop* shop = scene_->getShopLayer()) shop->setShowHide(true);
+            if (links_.shop) links_.shop();
             break;
         case kSettings:
-            scene_->setSetterLayerShowHide(true);
+            if (links_.settings) links_.settings();
             break;
         case kHelp:
-            if (LayerHelp* help = scene_->getHelpLayer()) help->setShowHide(true);
+            if (links_.help) links_.help();
             break;
         default:
             break;

@@ -9,8 +9,8 @@
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/course/GlobalsData.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 

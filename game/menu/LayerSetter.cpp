@@ -1,9 +1,8 @@
 #include "game/menu/LayerSetter.h"
 
 #include "engine/ui/LayoutReader.h"
-#include "game/menu/MenuScene.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/Audio.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ void LayerSetter::onButton(int tag) {
             Audio::getInstance()->pauseAll(false);
             break;
         case kClose:
-            if (scene_) scene_->setSetterLayerShowHide(false);
+            if (onClose_) onClose_();
             break;
         default:
             break;

@@ -4,9 +4,8 @@
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
 #include "game/app/GameData.h"
-#include "game/menu/MenuScene.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
@@ -100,7 +99,7 @@ void LayerShop::onButton(int tag) {
             break;
         case kStart:
             // Never change scenes inside a touch handler: on the next tick.
-            scheduleOnce(&MenuScene::playGame, 0, "playGame");
+            if (start_) scheduleOnce(start_, 0, "playGame");
             break;
         case kBuyItem1:
             buy(1);

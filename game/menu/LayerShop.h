@@ -25,6 +25,9 @@ public:
     void setShowHide(bool show) override;
     // Shows or hides the start button.
     void setStartSL(bool show);
+    // What the start button schedules once, with delay 0, on this layer (the menu scene hands in
+    // its playGame; without one the button only clicks).
+    void setOnStart(void (*start)(float)) { start_ = start; }
 
     // A purchase of skill item `item` (0 or 1): with at least 300 coins, spends them and adds one
     // to the stock as one write; with fewer, nothing happens. True when something was bought.
@@ -36,4 +39,5 @@ private:
     eng::Node* root_ = nullptr;             // the scene file's root, child of this layer
     eng::ui::Widget* topBar_ = nullptr;     // UI root of node 10005
     eng::ui::Widget* itemPanel_ = nullptr;  // UI root of node 10007
+    void (*start_)(float) = nullptr;
 };

@@ -13,10 +13,8 @@
 #include "engine/text/LabelAtlas.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/app/GameScene.h"
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMapManage.h"
-#include "game/hud/LayerData.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
@@ -75,6 +73,8 @@ void GameRun::initView() {
         hero_->setPosition(50, 400);
         addChild(hero_, 2, NodeTag::kHero);
     }
+    // The course follows the hero's eye height.
+    if (course_) course_->setHero(hero_);
 }
 
 void GameRun::contact() {
@@ -215,7 +215,7 @@ void GameRun::BarrierCollision(eng::Node* node) {
 }
 
 void GameRun::showFailView() {
-    if (scene_ && scene_->getDataLayer()) scene_->getDataLayer()->failView();
+    if (onFailed_) onFailed_();
 }
 
 // ---- props
@@ -223,7 +223,7 @@ void GameRun::showFailView() {
 void GameRun::setPropTime(int id) {
     propTime_[id] = GlobalsData::_MaxPropTime[id];
     traceProp(id, "start");
-    if (scene_ && scene_->getDataLayer()) scene_->getDataLayer()->createTimeBar(id);
+    if (onPropStarted_) onPropStarted_(id);
     if (id == 2) {
         if (judgePropSkillTime(3)) {
             propTime_[3] = 0;

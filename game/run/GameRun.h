@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "engine/base/Geometry.h"
 #include "game/app/SceneBase.h"
@@ -26,6 +27,12 @@ public:
 
     static GameRun* create(GameScene* scene);
     bool init() override;
+    // What the run tells its scene: a prop started (its time bar shows), the run failed (the
+    // failure panel opens). The scene sets them after building its layers.
+    void setOnPropStarted(std::function<void(int propId)> onPropStarted) {
+        onPropStarted_ = std::move(onPropStarted);
+    }
+    void setOnFailed(std::function<void()> onFailed) { onFailed_ = std::move(onFailed); }
 
     virtual int getPathHeight() const { return pathHeight_; }
     virtual void setPathHeight(int v) { pathHeight_ = v; }
@@ -95,9 +102,11 @@ private:
     int pathHeight_ = 0;
     int curMoneyNum_ = 0;
     eng::Size visibleSize_;
-    LayerMapManage* course_ = nullptr;   // child
-    ObjHero* hero_ = nullptr;            // child
-    GameScene* scene_ = nullptr;         // owner
+    LayerMapManage* course_ = nullptr;  // child
+    ObjHero* hero_ = nullptr;           // child
+    GameScene* scene_ = nullptr;        // owner, not reached through
+    std::function<void(int)> onPropStarted_;
+    std::function<void()> onFailed_;
     eng::Armature* doubleTx_ = nullptr;  // children, created on first use
     eng::Armature* frozenTx_ = nullptr;
     eng::Armature* newScoreTx_ = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/ui/LabelWidget.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/hud/LayerBg.h"
@@ -35,6 +36,7 @@ class HudTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        AppDelegate::installSceneFlow();
         eng::sys::setVirtualClock(1'700'000'000);
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
         ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));

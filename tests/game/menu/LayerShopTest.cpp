@@ -3,6 +3,7 @@
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/menu/LayerShop.h"
+#include "game/menu/MenuScene.h"
 #include "tests/game/menu/MenuFixture.h"
 
 namespace {
@@ -111,6 +112,7 @@ TEST_F(LayerShopTest, CloseHidesAfterTheShrink) {
 
 TEST_F(LayerShopTest, StartButtonStartsARunOnTheNextTick) {
     LayerShop* shop = open();
+    shop->setOnStart(&MenuScene::playGame);  // as the menu scene wires it
     eng::Scene* before = scene();
     tap(find(shop, 72));
     EXPECT_EQ(scene(), before);  // never inside the touch handler

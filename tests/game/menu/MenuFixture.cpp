@@ -6,6 +6,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/ui/LabelWidget.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/toolkit/Audio.h"
 
@@ -30,6 +31,7 @@ void MenuFixture::SetUp() {
     reread();
     eng::AudioEngine::get().init(false);
     setSoundOn(true);
+    AppDelegate::installSceneFlow();
     trace.clear();
 }
 

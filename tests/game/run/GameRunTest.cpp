@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/course/LayerMapManage.h"
@@ -26,6 +27,7 @@ class GameRunTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        AppDelegate::installSceneFlow();
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
         ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
         GameData::getInstance()->readLengthRank();

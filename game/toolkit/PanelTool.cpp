@@ -1,4 +1,4 @@
-#include "game/menu/PanelTool.h"
+#include "game/toolkit/PanelTool.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
