@@ -198,7 +198,8 @@ inline constexpr TaggedFile kSceneFiles[] = {
 
 // [SECTION] Fonts
 
-inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/small.fnt", "fonts/btn.fnt"};
+inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/small.fnt",
+                                         "fonts/btn.fnt"};
 
 // [SECTION] Course chunks (their files come from LayerMap::fileName)
 
@@ -219,7 +220,7 @@ inline constexpr const char* kEffects[] = {
     "music/footstep.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
     "music/jump_3.mp3",   "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
     "music/land_4.mp3",   "music/land_5.mp3", "music/shield.mp3",      "music/xinjilu.mp3",
-    "music/zongjie.mp3",  "music/cmbVC.mp3",
+    "music/zongjie.mp3",  "music/cmbVC.mp3",  "music/refuse.mp3",
 };
 
 // Preloaded at start; two names differ from the played ones and are kept as they are.
@@ -228,7 +229,7 @@ inline constexpr const char* kPreloadedEffects[] = {
     "music/footsteps.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
     "music/jump_3.mp3",    "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
     "music/land_4.mp3",    "music/land_5.mp3", "music/shield.mp3",      "music/xingjilu.mp3",
-    "music/zongjie.mp3",   "music/cmbVC.mp3",
+    "music/zongjie.mp3",   "music/cmbVC.mp3",  "music/refuse.mp3",
 };
 
 }  // namespace game_assets

@@ -116,7 +116,7 @@ void GameScene::gotoMainMenuScene(float) {
 void GameScene::registerBreak() {
     auto* listener = eng::EventListenerKeyboard::create();
     listener->onKeyReleased = [this](eng::KeyCode, eng::Event*) {
-        if (dataLayer_) dataLayer_->bleakMenuView();
+        if (dataLayer_) dataLayer_->onBackKey();
     };
     addEventListener(listener);
 }

@@ -40,6 +40,8 @@ void LayerData::initView() {
         addChild(shop_, kSubLayerZ);
         shop_->setVisible(false);
         shop_->setStartSL(false);
+        // The skill buttons' stocks follow each purchase (the coins label is the run's own).
+        shop_->setOnPurchase([this] { refreshStocks(); });
         blockTouchesUnder(shop_);
     }
     rank_ = LayerRank::create();
@@ -83,11 +85,17 @@ void LayerData::onHudButton(int tag) {
     }
 }
 
-void LayerData::refreshData() {
+void LayerData::refreshStocks() {
     if (!root_) return;
     GameData* data = GameData::getInstance();
     NodeTool::RefreshTextBMFontNum(root_, Tag::kStock0, data->getPropNum(0));
     NodeTool::RefreshTextBMFontNum(root_, Tag::kStock1, data->getPropNum(1));
+}
+
+void LayerData::refreshData() {
+    if (!root_) return;
+    GameData* data = GameData::getInstance();
+    refreshStocks();
     NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, data->getMoneyNum());
     NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, getCurLength());
     if (rank_) rank_->refreshData();
@@ -127,7 +135,10 @@ void LayerData::setRankShowHide(bool show) {
         // on it.
         LayerRank* fresh = LayerRank::create();
         if (fresh) {
-            if (rank_) removeChild(rank_);
+            if (rank_) {
+                PanelDim::drop(rank_);
+                removeChild(rank_);
+            }
             rank_ = fresh;
             addChild(rank_, kSubLayerZ);
             blockTouchesUnder(rank_);

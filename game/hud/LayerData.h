@@ -59,6 +59,8 @@ public:
     void initData() {}
     void initView();
     void refreshData() override;
+    // The two skill items' stocks, from the record.
+    void refreshStocks();
     void update(float dt) override;
     void registerTouch();
 
@@ -102,12 +104,20 @@ public:
     // True from the push of a snapshot scene until its pop.
     bool isSuspended() const { return suspended_; }
 
+    // The back key. Over the ranking board, the shop, the results, the failure panel or the help
+    // panel it does what that panel's close (or only) button does, once the panel is fully up,
+    // and nothing while it pops in or shrinks out; it never opens a panel over another, nor once
+    // the run has failed. Otherwise it opens the back-key panel (bleakMenuView).
+    void onBackKey();
+
 private:
     GameRun* run() const;
     eng::ui::Widget* loadPanel(const char* layout) const;
     void onHudButton(int tag);
     void openSuspending(const char* layout, int z, int continueTag, int menuTag, const char* name);
     void resume(const char* name);
+    void closeFailure(eng::Node* panel);
+    void closeHelp(eng::Node* panel);
     void tracePanel(const char* name, bool show);
     static void blockTouchesUnder(eng::Node* layer, std::function<bool()> open = nullptr);
 

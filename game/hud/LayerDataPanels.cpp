@@ -8,6 +8,8 @@
 #include "game/app/GameData.h"
 #include "game/hud/LayerData.h"
 #include "game/hud/LayerTotal.h"
+#include "game/menu/LayerRank.h"
+#include "game/menu/LayerShop.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
@@ -102,13 +104,17 @@ void LayerData::failView() {
     NodeTool::scaleSize(panel);
     blockTouchesUnder(panel, [this] { return !failClosed_; });
     tracePanel("failure", true);
-    PanelTool::attachButton(panel, kFailureClose, game_assets::kFailureLayout, [this, panel](int) {
-        if (failClosed_) return;
-        failClosed_ = true;
-        tracePanel("failure", false);
-        NodeTool::scaleSizeRemoveMySelf(panel);
-        totalView();
-    });
+    PanelTool::attachButton(panel, kFailureClose, game_assets::kFailureLayout,
+                            [this, panel](int) { closeFailure(panel); });
+}
+
+void LayerData::closeFailure(eng::Node* panel) {
+    if (failClosed_) return;
+    failClosed_ = true;
+    tracePanel("failure", false);
+    // The results take over the failure panel's dim as it shrinks away: one dim under both.
+    NodeTool::scaleSizeRemoveMySelf(panel);
+    totalView();
 }
 
 void LayerData::totalView() {
@@ -121,8 +127,8 @@ void LayerData::totalView() {
     links.showRank = [this] { setRankShowHide(true); };
     total_ = LayerTotal::create(std::move(links));
     if (!total_) return;
-    NodeTool::scaleSize(total_);
     addChild(total_, kResultsZ);
+    NodeTool::scaleSize(total_);
     blockTouchesUnder(total_);
     tracePanel("results", true);
 }
@@ -146,11 +152,53 @@ void LayerData::showHelp(float) {
     // Closed, it lets the run's touches through while it shrinks away.
     blockTouchesUnder(panel, [this] { return !helpClosed_; });
     tracePanel("help", true);
-    PanelTool::attachButton(panel, kHelpClose, game_assets::kHelpLayout, [this, panel](int) {
-        if (helpClosed_) return;
-        helpClosed_ = true;
-        tracePanel("help", false);
-        NodeTool::scaleSizeHideMySelf(panel);
-        if (GameRun* started = run()) started->startGame();
-    });
+    PanelTool::attachButton(panel, kHelpClose, game_assets::kHelpLayout,
+                            [this, panel](int) { closeHelp(panel); });
+}
+
+void LayerData::closeHelp(eng::Node* panel) {
+    if (helpClosed_) return;
+    helpClosed_ = true;
+    tracePanel("help", false);
+    NodeTool::scaleSizeHideMySelf(panel);
+    if (GameRun* started = run()) started->startGame();
+}
+
+namespace {
+
+// Up: shown, and done popping in (a panel running its pop-in or shrink-out is left to it).
+bool isUp(const eng::Node* panel) {
+    return panel && panel->isVisible() && panel->getNumberOfRunningActions() == 0;
+}
+
+}  // namespace
+
+void LayerData::onBackKey() {
+    if (leaving_) return;
+    // The topmost panel first: the board (over the results, or over the run from nowhere else),
+    // the shop, the results, the failure panel, the help panel.
+    if (rank_ && rank_->isVisible()) {
+        if (isUp(rank_)) setRankShowHide(false);
+        return;
+    }
+    if (shop_ && shop_->isVisible()) {
+        if (isUp(shop_)) shop_->setShowHide(false);
+        return;
+    }
+    if (total_) {
+        // The results' close button: to the menu; the run is banked already.
+        if (isUp(total_)) leaveTo(Leave::ToMenu);
+        return;
+    }
+    if (failShown_) {
+        // On to the results, which bank the run; nothing while the failure panel shrinks away.
+        eng::Node* failure = getChildByTag(kFailureTag);
+        if (!failClosed_ && isUp(failure)) closeFailure(failure);
+        return;
+    }
+    if (eng::Node* help = getChildByTag(kHelpTag); help && !helpClosed_) {
+        if (isUp(help)) closeHelp(help);
+        return;
+    }
+    bleakMenuView();
 }

@@ -1,5 +1,8 @@
 #include "game/hud/LayerTotal.h"
 
+#include <algorithm>
+
+#include "engine/actions/Action.h"
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/ui/LayoutReader.h"
@@ -80,6 +83,8 @@ void LayerTotal::refreshData() {
 void LayerTotal::countStep(float) {
     shown_ += kCountStep;
     const int distance = runDistance();
+    // The badge pops up as the count passes the best before this run, for a strictly better run.
+    if (distance > previousBest_ && std::min(shown_, distance) > previousBest_) showRecordBadge();
     if (shown_ >= distance) {
         shown_ = distance;
         if (distance > previousBest_) refreshData();
@@ -87,6 +92,15 @@ void LayerTotal::countStep(float) {
         unschedule("count");
     }
     NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, shown_);
+}
+
+void LayerTotal::showRecordBadge() {
+    eng::Node* badge = root_ ? root_->getChildByTag(Tag::kNewRecord) : nullptr;
+    if (!badge || badge->isVisible()) return;
+    badge->setVisible(true);
+    badge->setScale(0.3f);
+    badge->runAction(
+        eng::Sequence::create({eng::ScaleTo::create(0.15f, 1.15f), eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 int LayerTotal::runCoins() const {

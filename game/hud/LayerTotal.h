@@ -2,7 +2,8 @@
 // creation it banks the run in one transaction (the coins added to the balance, the distance
 // entered into the ranking), then counts the distance up by 10 a frame (label 29). The best label
 // (30) shows the best before this run and is replaced only when the count ends, and only for a
-// strictly better run; label 31 shows the run's coins. Buttons: 443 and 28 to the menu, 444 the
+// strictly better run, and the badge 446 ("NEW RECORD!", hidden until then) pops up as the count
+// passes that best; label 31 shows the run's coins. Buttons: 443 and 28 to the menu, 444 the
 // ranking board over the screen, 445 play again.
 //
 // Trace: "bank" {coins, distance, best} when it banks (best: the best before this run).
@@ -30,7 +31,7 @@ public:
 
     struct Tag {
         static constexpr int kDistance = 29, kBest = 30, kCoins = 31, kMenu = 443, kRank = 444, kAgain = 445,
-                             kClose = 28;
+                             kClose = 28, kNewRecord = 446;
     };
     static constexpr int kCountStep = 10;
 
@@ -47,6 +48,7 @@ public:
 
 private:
     void onButton(int tag);
+    void showRecordBadge();
     int runCoins() const;
     int runDistance() const;
 

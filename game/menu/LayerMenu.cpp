@@ -1,5 +1,6 @@
 #include "game/menu/LayerMenu.h"
 
+#include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Log.h"
@@ -63,6 +64,7 @@ void LayerMenu::initView() {
         // Without its intro the menu would never appear: show it at once.
         revealMenu();
     }
+    startIdleLife(title);
     // Each counter's number starts right of its icon, however many digits it has.
     for (int tag : {kCoins, kStock0, kStock1})
         if (eng::Node* counter = root_->getChildByTag(tag))
@@ -70,6 +72,19 @@ void LayerMenu::initView() {
     if (eng::ui::Widget* ui = PanelTool::layoutRoot(buttons, kFile))
         for (int tag : {kPlay, kRank, kShop, kSettings, kHelp})
             PanelTool::attachButton(ui, tag, kFile, [this](int t) { onButton(t); });
+}
+
+void LayerMenu::startIdleLife(eng::Node* title) {
+    // Slow loops that keep the menu alive once the intro has played: the moon's glow swells and
+    // ebbs, the mist drifts to and fro, the ninja of the title hovers.
+    auto loop = [](eng::Node* node, eng::Action* there, eng::Action* back) {
+        if (node) node->runAction(eng::RepeatForever::create(eng::Sequence::create({there, back})));
+    };
+    loop(root_->getChildByName("moon glow"), eng::FadeTo::create(2.0f, 120), eng::FadeTo::create(2.0f, 255));
+    loop(root_->getChildByName("mist"), eng::MoveBy::create(7.0f, {-40, 0}),
+         eng::MoveBy::create(7.0f, {40, 0}));
+    loop(title ? title->getChildByName("ninja") : nullptr, eng::MoveBy::create(1.1f, {0, 10}),
+         eng::MoveBy::create(1.1f, {0, -10}));
 }
 
 void LayerMenu::revealMenu() {

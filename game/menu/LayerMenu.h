@@ -29,6 +29,7 @@ public:
 private:
     void onButton(int tag);
     void revealMenu();
+    void startIdleLife(eng::Node* title);
 
     MenuScene* scene_ = nullptr;  // owner, not owned, not reached through
     Links links_;

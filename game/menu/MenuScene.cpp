@@ -64,7 +64,13 @@ void MenuScene::wireLayers() {
         menuLayer_->setLinks(std::move(links));
     }
     if (setterLayer_) setterLayer_->setOnClose([this] { setSetterLayerShowHide(false); });
-    if (shopLayer_) shopLayer_->setOnStart(&MenuScene::playGame);
+    if (shopLayer_) {
+        shopLayer_->setOnStart(&MenuScene::playGame);
+        // The top bar's coins and stocks follow each purchase.
+        shopLayer_->setOnPurchase([this] {
+            if (menuLayer_) menuLayer_->refreshData();
+        });
+    }
 }
 
 void MenuScene::setSetterLayerShowHide(bool show) {

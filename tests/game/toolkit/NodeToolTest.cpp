@@ -82,8 +82,9 @@ TEST_F(NodeToolTest, HideThenShowAgain) {
     frames(14);
     EXPECT_EQ(node->getParent(), scene());
     EXPECT_FALSE(node->isVisible());
-    EXPECT_NEAR(node->getScale(), 0.5f, 1e-4);
-    EXPECT_EQ(node->getOpacity(), 0);
+    // Shrunk to nothing, opaque all the way: a fading panel would show what is under it.
+    EXPECT_NEAR(node->getScale(), 0.0f, 1e-4);
+    EXPECT_EQ(node->getOpacity(), 255);
     node->setVisible(true);
     NodeTool::scaleSize(node);
     frames(20);
