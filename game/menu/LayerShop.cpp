@@ -76,8 +76,9 @@ void LayerShop::refreshData() {
             auto* button = box ? dynamic_cast<eng::ui::Button*>(box->getChildByTag(kBuyOf[item])) : nullptr;
             if (!button) continue;
             button->setBright(affordable);
-            if (eng::Node* price = button->getChildByName("price"))
-                price->setColor(affordable ? kPriceColor : kPriceShortColor);
+            // The price and its coin.
+            for (eng::Node* part : button->getChildren())
+                part->setColor(affordable ? kPriceColor : kPriceShortColor);
         }
     }
 }
