@@ -13,6 +13,29 @@
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
+namespace {
+
+// Button tags and z-orders of the suspending panels.
+constexpr int kPauseContinue = 471, kPauseMenu = 472;
+constexpr int kBackContinue = 706, kBackMenu = 707;
+constexpr int kPauseZ = 1, kBackKeyZ = 10;
+
+}  // namespace
+
+LayerData::LayerData()
+    : rack_(this),
+      panels_({.hud = this,
+               .startRun =
+                   [this] {
+                       if (run_) run_->startGame();
+                   },
+               .coins = [this] { return getCurMoney(); },
+               .distance = [this] { return getCurLength(); },
+               .showRank = [this] { setRankShowHide(true); }}),
+      suspending_({.hud = this,
+                   .mayOpen = [this] { return !isLeaving(); },
+                   .toMenu = [this] { leaveTo(Leave::ToMenu); }}) {}
+
 LayerData* LayerData::create(GameScene* scene) {
     auto* layer = new LayerData();
     layer->scene_ = scene;
@@ -40,29 +63,25 @@ void LayerData::initView() {
         addChild(shop_, kSubLayerZ);
         shop_->setVisible(false);
         shop_->setStartSL(false);
-        blockTouchesUnder(shop_);
+        PanelTool::blockTouchesUnder(shop_);
     }
     rank_ = LayerRank::create();
     if (rank_) {
         addChild(rank_, kSubLayerZ);
         rank_->setVisible(false);
-        blockTouchesUnder(rank_);
+        PanelTool::blockTouchesUnder(rank_);
     }
     scheduleOnce([this](float dt) { showHelp(dt); }, kHelpDelay, "showHelp");
     // The stocks are shown from the start; the run's numbers take over on the first frame.
     refreshData();
 }
 
-GameRun* LayerData::run() const {
-    return run_;
-}
-
 void LayerData::onHudButton(int tag) {
-    GameRun* r = run();
+    GameRun* r = run_;
     switch (tag) {
         case Tag::kShop:
             // Without a shop there is nothing to hold the run for.
-            if (!shop_ || leaving_) return;
+            if (!shop_ || isLeaving()) return;
             GameRun::isPause = true;
             shop_->refreshData();
             shop_->setShowHide(true);
@@ -97,7 +116,7 @@ void LayerData::refreshData() {
 void LayerData::update(float) {
     if (shop_ && !shop_->isVisible()) GameRun::isPause = false;
     if (GameRun::isPause) return;
-    if (GameRun* r = run()) {
+    if (GameRun* r = run_) {
         NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, r->getPathHeight());
         NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, r->getCurMoneyNum());
     }
@@ -112,13 +131,11 @@ void LayerData::registerTouch() {
 }
 
 int LayerData::getCurLength() const {
-    GameRun* r = run();
-    return r ? r->getPathHeight() : 0;
+    return run_ ? run_->getPathHeight() : 0;
 }
 
 int LayerData::getCurMoney() const {
-    GameRun* r = run();
-    return r ? r->getCurMoneyNum() : 0;
+    return run_ ? run_->getCurMoneyNum() : 0;
 }
 
 void LayerData::setRankShowHide(bool show) {
@@ -130,7 +147,7 @@ void LayerData::setRankShowHide(bool show) {
             if (rank_) removeChild(rank_);
             rank_ = fresh;
             addChild(rank_, kSubLayerZ);
-            blockTouchesUnder(rank_);
+            PanelTool::blockTouchesUnder(rank_);
         }
     }
     if (!rank_) return;
@@ -138,58 +155,16 @@ void LayerData::setRankShowHide(bool show) {
     rank_->refreshData();
 }
 
-void LayerData::blockTouchesUnder(eng::Node* layer, std::function<bool()> open) {
-    // While the layer shows, a touch its buttons leave reaches nothing under it, also while it pops
-    // in (and covers less than the screen); with `open`, only while that says so.
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [layer, open = std::move(open)](eng::Touch*, eng::Event*) {
-        return layer->isVisibleInTree() && (!open || open());
-    };
-    layer->addEventListener(listener);
-}
-
-void LayerData::tracePanel(const char* name, bool show) {
-    PanelTool::tracePanel(name, show);
-}
-
-void LayerData::leaveTo(Leave to) {
-    if (leaving_ || !onLeave_) return;
-    leaving_ = true;
-    scheduleOnce([onLeave = onLeave_, to](float) { onLeave(to); }, 0, "leave");
-}
-
-// ---- time bars
-
-void LayerData::createTimeBar(int propId) {
-    for (ObjPropTimeBar* bar : bars_)
-        if (bar->getClassId() == propId && bar->getIsExist()) return;
-    ObjPropTimeBar* bar = ObjPropTimeBar::create(propId, static_cast<int>(bars_.size()));
-    if (!bar) return;
-    bar->setOnOut([this](ObjPropTimeBar* out) { clearBar(out); });
-    addChild(bar, 1);
-    bars_.pushBack(bar);
-}
+// ---- time bars and panels
 
 void LayerData::updateBar() {
-    GameRun* r = run();
-    if (!r) return;
-    // A bar that runs out asks to leave; its removal comes at the end of its slide.
-    for (ObjPropTimeBar* bar : eng::RefVector<ObjPropTimeBar>(bars_))
-        if (bar->getIsExist()) bar->updateLoadProgress(r->getPropTime(bar->getClassId()));
+    if (run_) rack_.update(*run_);
 }
 
-void LayerData::neatenAllBar() {
-    for (std::size_t i = 0; i < bars_.size(); ++i) {
-        ObjPropTimeBar* bar = bars_.at(i);
-        bar->setPosId(static_cast<int>(i));
-        bar->setState(ObjPropTimeBar::State::kMove);
-    }
+void LayerData::stopView() {
+    suspending_.open(game_assets::kPauseLayout, kPauseZ, kPauseContinue, kPauseMenu, "pause");
 }
 
-void LayerData::clearBar(ObjPropTimeBar* bar) {
-    eng::RefPtr<ObjPropTimeBar> hold(bar);
-    bars_.eraseObject(bar);
-    neatenAllBar();
-    removeChild(bar);
+void LayerData::bleakMenuView() {
+    suspending_.open(game_assets::kBackKeyLayout, kBackKeyZ, kBackContinue, kBackMenu, "backkey");
 }

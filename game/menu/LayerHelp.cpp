@@ -2,7 +2,6 @@
 
 #include "engine/director/Director.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
 namespace {
@@ -36,11 +35,5 @@ void LayerHelp::initView() {
 }
 
 void LayerHelp::setShowHide(bool show) {
-    PanelTool::tracePanel("help", show);
-    if (show) {
-        setVisible(true);
-        NodeTool::scaleSize(this);
-    } else {
-        NodeTool::scaleSizeHideMySelf(this);
-    }
+    PanelTool::showHide(this, "help", show);
 }

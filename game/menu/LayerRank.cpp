@@ -9,7 +9,6 @@
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/course/GlobalsData.h"
-#include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
 namespace {
@@ -63,13 +62,7 @@ void LayerRank::fillRow(int index) {
 }
 
 void LayerRank::setShowHide(bool show) {
-    PanelTool::tracePanel("rank", show);
-    if (show) {
-        setVisible(true);
-        NodeTool::scaleSize(this);
-    } else {
-        NodeTool::scaleSizeHideMySelf(this);
-    }
+    PanelTool::showHide(this, "rank", show);
 }
 
 int LayerRank::getLeve(int distance) {

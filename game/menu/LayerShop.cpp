@@ -65,13 +65,7 @@ void LayerShop::refreshData() {
 }
 
 void LayerShop::setShowHide(bool show) {
-    PanelTool::tracePanel("shop", show);
-    if (show) {
-        setVisible(true);
-        NodeTool::scaleSize(this);
-    } else {
-        NodeTool::scaleSizeHideMySelf(this);
-    }
+    PanelTool::showHide(this, "shop", show);
 }
 
 void LayerShop::setStartSL(bool show) {

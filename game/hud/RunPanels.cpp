@@ -1,0 +1,95 @@
+#include "game/hud/RunPanels.h"
+
+#include "engine/scene/Node.h"
+#include "engine/ui/Widget.h"
+#include "game/app/GameAssets.h"
+#include "game/app/GameData.h"
+#include "game/hud/LayerTotal.h"
+#include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
+
+namespace {
+
+// Button tags and z-orders of the panels.
+constexpr int kFailureClose = 599;
+constexpr int kHelpClose = 606;
+constexpr int kHelpZ = 10, kFailureZ = 0, kResultsZ = 8;
+
+}  // namespace
+
+void RunPanels::showHelp() {
+    GameData* data = GameData::getInstance();
+    // A phase is only left for a later one: a run that failed before its start stays failed.
+    auto start = [this] {
+        if (phase_ == Phase::Help) phase_ = Phase::Running;
+        if (links_.startRun) links_.startRun();
+    };
+    if (data->getIsFirst()) {
+        start();
+        return;
+    }
+    // Written when shown: leaving with the panel open does not show it again.
+    data->saveIsFirst(true);
+    eng::ui::Widget* panel = PanelTool::loadCentred(game_assets::kHelpLayout, links_.hud);
+    if (!panel) {
+        start();
+        return;
+    }
+    links_.hud->addChild(panel, kHelpZ, kHelpTag);
+    NodeTool::scaleSize(panel);
+    // Closed, it lets the run's touches through while it shrinks away.
+    PanelTool::blockTouchesUnder(panel, [this] { return shown() == Phase::Help; });
+    PanelTool::tracePanel("help", true);
+    PanelTool::attachButton(panel, kHelpClose, game_assets::kHelpLayout, [this, panel, start](int) {
+        if (phase_ != Phase::Help) return;
+        PanelTool::tracePanel("help", false);
+        NodeTool::scaleSizeHideMySelf(panel);
+        start();
+    });
+}
+
+void RunPanels::failView() {
+    if (phase_ != Phase::Help && phase_ != Phase::Running) return;
+    if (links_.hud->getChildByTag(kFailureTag)) return;
+    phase_ = Phase::Failed;
+    eng::ui::Widget* panel = PanelTool::loadCentred(game_assets::kFailureLayout, links_.hud);
+    if (!panel) {
+        // Without its panel the run still reaches the results.
+        totalView();
+        return;
+    }
+    links_.hud->addChild(panel, kFailureZ, kFailureTag);
+    NodeTool::scaleSize(panel);
+    PanelTool::blockTouchesUnder(panel, [this] { return shown() == Phase::Failed; });
+    PanelTool::tracePanel("failure", true);
+    PanelTool::attachButton(panel, kFailureClose, game_assets::kFailureLayout, [this, panel](int) {
+        if (phase_ != Phase::Failed) return;
+        PanelTool::tracePanel("failure", false);
+        NodeTool::scaleSizeRemoveMySelf(panel);
+        totalView();
+    });
+}
+
+void RunPanels::totalView() {
+    if (total_ || phase_ == Phase::Leaving) return;
+    phase_ = Phase::Results;
+    LayerTotal::RunLinks links;
+    links.coins = links_.coins;
+    links.distance = links_.distance;
+    links.toMenu = [this] { leaveTo(Leave::ToMenu); };
+    links.again = [this] { leaveTo(Leave::Again); };
+    links.showRank = links_.showRank;
+    total_ = LayerTotal::create(std::move(links));
+    if (!total_) return;
+    NodeTool::scaleSize(total_);
+    links_.hud->addChild(total_, kResultsZ);
+    PanelTool::blockTouchesUnder(total_);
+    PanelTool::tracePanel("results", true);
+}
+
+void RunPanels::leaveTo(Leave to) {
+    if (phase_ == Phase::Leaving || !onLeave_) return;
+    left_ = phase_;
+    phase_ = Phase::Leaving;
+    links_.hud->scheduleOnce([onLeave = onLeave_, to](float) { onLeave(to); }, 0, "leave");
+}
