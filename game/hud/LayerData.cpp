@@ -15,9 +15,11 @@
 
 namespace {
 
-// Button tags and z-orders of the suspending panels.
-constexpr int kPauseContinue = 471, kPauseMenu = 472;
-constexpr int kBackContinue = 706, kBackMenu = 707;
+using game_assets::Sound;
+using game_assets::tags::BackKey;
+using game_assets::tags::Pause;
+
+// The z-orders of the suspending panels.
 constexpr int kPauseZ = 1, kBackKeyZ = 10;
 
 }  // namespace
@@ -90,11 +92,11 @@ void LayerData::onHudButton(int tag) {
             stopView();
             break;
         case Tag::kFire:
-            Audio::getInstance()->playEffect(3);
+            Audio::getInstance()->playEffect(Sound::kFire);
             if (r) r->castSkill0();
             break;
         case Tag::kShield:
-            Audio::getInstance()->playEffect(14);
+            Audio::getInstance()->playEffect(Sound::kShield);
             if (r) r->castSkill1();
             break;
         default:
@@ -162,9 +164,9 @@ void LayerData::updateBar() {
 }
 
 void LayerData::stopView() {
-    suspending_.open(game_assets::kPauseLayout, kPauseZ, kPauseContinue, kPauseMenu, "pause");
+    suspending_.open(game_assets::kPauseLayout, kPauseZ, Pause::kContinue, Pause::kMenu, "pause");
 }
 
 void LayerData::bleakMenuView() {
-    suspending_.open(game_assets::kBackKeyLayout, kBackKeyZ, kBackContinue, kBackMenu, "backkey");
+    suspending_.open(game_assets::kBackKeyLayout, kBackKeyZ, BackKey::kContinue, BackKey::kMenu, "backkey");
 }

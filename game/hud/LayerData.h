@@ -22,6 +22,7 @@
 
 #include <functional>
 
+#include "game/app/GameAssets.h"
 #include "game/app/SceneBase.h"
 #include "game/hud/RunPanels.h"
 #include "game/hud/SuspendingPanel.h"
@@ -44,10 +45,7 @@ public:
     static constexpr int kFailureTag = RunPanels::kFailureTag;
     static constexpr int kHelpTag = RunPanels::kHelpTag;
     // Label and button tags of the HUD layout.
-    struct Tag {
-        static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463,
-                             kShield = 464, kStock0 = 465, kStock1 = 466;
-    };
+    using Tag = game_assets::tags::Hud;
     static constexpr float kHelpDelay = RunPanels::kHelpDelay;
     static constexpr int kSubLayerZ = 10;
     using Leave = RunPanels::Leave;

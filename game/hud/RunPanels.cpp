@@ -10,9 +10,9 @@
 
 namespace {
 
-// Button tags and z-orders of the panels.
-constexpr int kFailureClose = 599;
-constexpr int kHelpClose = 606;
+constexpr int kFailureClose = game_assets::tags::Failure::kClose;
+constexpr int kHelpClose = game_assets::tags::Help::kClose;
+// The panels' z-orders.
 constexpr int kHelpZ = 10, kFailureZ = 0, kResultsZ = 8;
 
 }  // namespace

@@ -14,8 +14,9 @@
 namespace {
 
 constexpr const char* kFile = game_assets::kRankingLayout;
-constexpr int kClose = 64;
-constexpr int kFirstRow = 100, kRows = 8;
+using Tag = game_assets::tags::Ranking;
+constexpr int kClose = Tag::kClose;
+constexpr int kFirstRow = Tag::kFirstRow, kRows = Tag::kRows;
 // Where a row shows its distance (with a title, or alone) and its title, in row coordinates.
 constexpr eng::Vec2 kDistanceAt{330, 70}, kDistanceAloneAt{230, 70}, kTitleAt{200, 70};
 constexpr float kFontSize = 40;
@@ -53,7 +54,7 @@ void LayerRank::fillRow(int index) {
     }
     if (d <= 0) return;
     char image[32];
-    std::snprintf(image, sizeof image, "chenghao/ch%d.png", getLeve(d));
+    std::snprintf(image, sizeof image, game_assets::kRankTitleFormat, getLeve(d));
     // A missing title image is reported by the sprite; the row keeps its number.
     if (auto* title = eng::Sprite::create(image)) {
         title->setPosition(kTitleAt);

@@ -3,19 +3,21 @@
 #include "engine/base/Trace.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
+#include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
 namespace {
 
-constexpr const char* kFile = "publish/shopScene.json";
-constexpr int kTopBar = 10005, kItemPanel = 10007;
-constexpr int kClose = 69, kStart = 72, kCoins = 68;
-constexpr int kItem1Box = 412, kBuyItem1 = 421;
-constexpr int kItem0Box = 430, kBuyItem0 = 437;
-constexpr int kInfo0 = 438, kInfo1 = 439;
-constexpr int kStock1 = 441, kStock0 = 442;
+using Tag = game_assets::tags::Shop;
+constexpr const char* kFile = game_assets::kShopScene;
+constexpr int kTopBar = Tag::kTopBar, kItemPanel = Tag::kItemPanel;
+constexpr int kClose = Tag::kClose, kStart = Tag::kStart, kCoins = Tag::kCoins;
+constexpr int kItem1Box = Tag::kItem1Box, kBuyItem1 = Tag::kBuyItem1;
+constexpr int kItem0Box = Tag::kItem0Box, kBuyItem0 = Tag::kBuyItem0;
+constexpr int kInfo0 = Tag::kInfo0, kInfo1 = Tag::kInfo1;
+constexpr int kStock1 = Tag::kStock1, kStock0 = Tag::kStock0;
 
 }  // namespace
 
