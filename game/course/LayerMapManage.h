@@ -18,6 +18,7 @@
 
 #include "engine/base/RefVector.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameAssets.h"
 #include "game/course/LayerMap.h"
 #include "game/course/ObjType.h"
 
@@ -29,8 +30,8 @@ class ObjHero;
 
 class LayerMapManage : public eng::Layer {
 public:
-    static constexpr int kKinds = 3;           // a, b, c
-    static constexpr int kChunksPerKind = 10;  // files 1..10
+    static constexpr int kKinds = game_assets::kChunkKinds;             // a, b, c
+    static constexpr int kChunksPerKind = game_assets::kChunksPerKind;  // files 1..10
     static constexpr float kBandHeight = 480;
     static constexpr float kScreenHeight = 960;
     static constexpr float kCourseStart = 1920;  // the first chunk is stacked here

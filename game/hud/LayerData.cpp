@@ -13,6 +13,31 @@
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
+namespace {
+
+using game_assets::Sound;
+using game_assets::tags::BackKey;
+using game_assets::tags::Pause;
+
+// The z-orders of the suspending panels.
+constexpr int kPauseZ = 1, kBackKeyZ = 10;
+
+}  // namespace
+
+LayerData::LayerData()
+    : rack_(this),
+      panels_({.hud = this,
+               .startRun =
+                   [this] {
+                       if (run_) run_->startGame();
+                   },
+               .coins = [this] { return getCurMoney(); },
+               .distance = [this] { return getCurLength(); },
+               .showRank = [this] { setRankShowHide(true); }}),
+      suspending_({.hud = this,
+                   .mayOpen = [this] { return !isLeaving(); },
+                   .toMenu = [this] { leaveTo(Leave::ToMenu); }}) {}
+
 LayerData* LayerData::create(GameScene* scene) {
     auto* layer = new LayerData();
     layer->scene_ = scene;
@@ -42,29 +67,25 @@ void LayerData::initView() {
         shop_->setStartSL(false);
         // The skill buttons' stocks follow each purchase (the coins label is the run's own).
         shop_->setOnPurchase([this] { refreshStocks(); });
-        blockTouchesUnder(shop_);
+        PanelTool::blockTouchesUnder(shop_);
     }
     rank_ = LayerRank::create();
     if (rank_) {
         addChild(rank_, kSubLayerZ);
         rank_->setVisible(false);
-        blockTouchesUnder(rank_);
+        PanelTool::blockTouchesUnder(rank_);
     }
     scheduleOnce([this](float dt) { showHelp(dt); }, kHelpDelay, "showHelp");
     // The stocks are shown from the start; the run's numbers take over on the first frame.
     refreshData();
 }
 
-GameRun* LayerData::run() const {
-    return run_;
-}
-
 void LayerData::onHudButton(int tag) {
-    GameRun* r = run();
+    GameRun* r = run_;
     switch (tag) {
         case Tag::kShop:
             // Without a shop there is nothing to hold the run for.
-            if (!shop_ || leaving_) return;
+            if (!shop_ || isLeaving()) return;
             GameRun::isPause = true;
             shop_->refreshData();
             shop_->setShowHide(true);
@@ -73,11 +94,11 @@ void LayerData::onHudButton(int tag) {
             stopView();
             break;
         case Tag::kFire:
-            Audio::getInstance()->playEffect(3);
+            Audio::getInstance()->playEffect(Sound::kFire);
             if (r) r->castSkill0();
             break;
         case Tag::kShield:
-            Audio::getInstance()->playEffect(14);
+            Audio::getInstance()->playEffect(Sound::kShield);
             if (r) r->castSkill1();
             break;
         default:
@@ -105,7 +126,7 @@ void LayerData::refreshData() {
 void LayerData::update(float) {
     if (shop_ && !shop_->isVisible()) GameRun::isPause = false;
     if (GameRun::isPause) return;
-    if (GameRun* r = run()) {
+    if (GameRun* r = run_) {
         NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, r->getPathHeight());
         NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, r->getCurMoneyNum());
     }
@@ -120,13 +141,11 @@ void LayerData::registerTouch() {
 }
 
 int LayerData::getCurLength() const {
-    GameRun* r = run();
-    return r ? r->getPathHeight() : 0;
+    return run_ ? run_->getPathHeight() : 0;
 }
 
 int LayerData::getCurMoney() const {
-    GameRun* r = run();
-    return r ? r->getCurMoneyNum() : 0;
+    return run_ ? run_->getCurMoneyNum() : 0;
 }
 
 void LayerData::setRankShowHide(bool show) {
@@ -141,7 +160,7 @@ void LayerData::setRankShowHide(bool show) {
             }
             rank_ = fresh;
             addChild(rank_, kSubLayerZ);
-            blockTouchesUnder(rank_);
+            PanelTool::blockTouchesUnder(rank_);
         }
     }
     if (!rank_) return;
@@ -149,58 +168,30 @@ void LayerData::setRankShowHide(bool show) {
     rank_->refreshData();
 }
 
-void LayerData::blockTouchesUnder(eng::Node* layer, std::function<bool()> open) {
-    // While the layer shows, a touch its buttons leave reaches nothing under it, also while it pops
-    // in (and covers less than the screen); with `open`, only while that says so.
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [layer, open = std::move(open)](eng::Touch*, eng::Event*) {
-        return layer->isVisibleInTree() && (!open || open());
-    };
-    layer->addEventListener(listener);
-}
-
-void LayerData::tracePanel(const char* name, bool show) {
-    PanelTool::tracePanel(name, show);
-}
-
-void LayerData::leaveTo(Leave to) {
-    if (leaving_ || !onLeave_) return;
-    leaving_ = true;
-    scheduleOnce([onLeave = onLeave_, to](float) { onLeave(to); }, 0, "leave");
-}
-
-// ---- time bars
-
-void LayerData::createTimeBar(int propId) {
-    for (ObjPropTimeBar* bar : bars_)
-        if (bar->getClassId() == propId && bar->getIsExist()) return;
-    ObjPropTimeBar* bar = ObjPropTimeBar::create(propId, static_cast<int>(bars_.size()));
-    if (!bar) return;
-    bar->setOnOut([this](ObjPropTimeBar* out) { clearBar(out); });
-    addChild(bar, 1);
-    bars_.pushBack(bar);
-}
+// ---- time bars and panels
 
 void LayerData::updateBar() {
-    GameRun* r = run();
-    if (!r) return;
-    // A bar that runs out asks to leave; its removal comes at the end of its slide.
-    for (ObjPropTimeBar* bar : eng::RefVector<ObjPropTimeBar>(bars_))
-        if (bar->getIsExist()) bar->updateLoadProgress(r->getPropTime(bar->getClassId()));
+    if (run_) rack_.update(*run_);
 }
 
-void LayerData::neatenAllBar() {
-    for (std::size_t i = 0; i < bars_.size(); ++i) {
-        ObjPropTimeBar* bar = bars_.at(i);
-        bar->setPosId(static_cast<int>(i));
-        bar->setState(ObjPropTimeBar::State::kMove);
+void LayerData::stopView() {
+    suspending_.open(game_assets::kPauseLayout, kPauseZ, Pause::kContinue, Pause::kMenu, "pause");
+}
+
+void LayerData::bleakMenuView() {
+    suspending_.open(game_assets::kBackKeyLayout, kBackKeyZ, BackKey::kContinue, BackKey::kMenu, "backkey");
+}
+
+void LayerData::onBackKey() {
+    if (isLeaving()) return;
+    // The topmost panel first: the board (over the results), the shop, then the run's own panels.
+    if (rank_ && rank_->isVisible()) {
+        if (RunPanels::isPanelUp(rank_)) setRankShowHide(false);
+        return;
     }
-}
-
-void LayerData::clearBar(ObjPropTimeBar* bar) {
-    eng::RefPtr<ObjPropTimeBar> hold(bar);
-    bars_.eraseObject(bar);
-    neatenAllBar();
-    removeChild(bar);
+    if (shop_ && shop_->isVisible()) {
+        if (RunPanels::isPanelUp(shop_)) shop_->setShowHide(false);
+        return;
+    }
+    if (!panels_.backKey()) bleakMenuView();
 }

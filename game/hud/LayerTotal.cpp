@@ -12,12 +12,6 @@
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
-namespace {
-
-constexpr int kResultsSound = 16;
-
-}  // namespace
-
 LayerTotal* LayerTotal::create(RunLinks run) {
     auto* layer = new LayerTotal();
     layer->run_ = std::move(run);
@@ -28,7 +22,7 @@ bool LayerTotal::init() {
     if (!LayerBase::init()) return false;
     // Pops in and shrinks about the screen's centre, as every layer scales about its middle.
 
-    Audio::getInstance()->playEffect(kResultsSound);
+    Audio::getInstance()->playEffect(game_assets::Sound::kResults);
     root_ = eng::ui::loadLayout(game_assets::kResultsLayout);
     if (root_) {
         addChild(root_, 0);

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "game/app/GameAssets.h"
 #include "game/app/SceneBase.h"
 
 namespace eng::ui {
@@ -29,10 +30,7 @@ public:
         std::function<void()> showRank;  // 444
     };
 
-    struct Tag {
-        static constexpr int kDistance = 29, kBest = 30, kCoins = 31, kMenu = 443, kRank = 444, kAgain = 445,
-                             kClose = 28, kNewRecord = 446;
-    };
+    using Tag = game_assets::tags::Results;
     static constexpr int kCountStep = 10;
 
     static LayerTotal* create(RunLinks run);

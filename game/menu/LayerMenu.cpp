@@ -15,9 +15,11 @@
 namespace {
 
 constexpr const char* kFile = game_assets::kMenuScene;
-constexpr int kIntro = 10004, kTitle = 10005, kButtons = 10006;
-constexpr int kPlay = 3, kRank = 4, kShop = 5, kSettings = 6, kHelp = 7;
-constexpr int kCoins = 456, kStock0 = 465, kStock1 = 466;
+using Tag = game_assets::tags::Menu;
+constexpr int kIntro = Tag::kIntro, kTitle = Tag::kTitle, kButtons = Tag::kButtons;
+constexpr int kPlay = Tag::kPlay, kRank = Tag::kRank, kShop = Tag::kShop, kSettings = Tag::kSettings,
+              kHelp = Tag::kHelp;
+constexpr int kCoins = Tag::kCoins, kStock0 = Tag::kStock0, kStock1 = Tag::kStock1;
 
 eng::Armature* armatureOf(eng::Node* node) {
     if (!node) return nullptr;

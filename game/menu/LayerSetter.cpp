@@ -1,13 +1,15 @@
 #include "game/menu/LayerSetter.h"
 
 #include "engine/ui/LayoutReader.h"
+#include "game/app/GameAssets.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/PanelTool.h"
 
 namespace {
 
-constexpr const char* kFile = "publish/Ui_2.json";
-constexpr int kSoundOn = 13, kSoundOff = 14, kClose = 15;
+using Tag = game_assets::tags::Settings;
+constexpr const char* kFile = game_assets::kSettingsLayout;
+constexpr int kSoundOn = Tag::kSoundOn, kSoundOff = Tag::kSoundOff, kClose = Tag::kClose;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
+#include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
@@ -12,13 +13,14 @@
 
 namespace {
 
-constexpr const char* kFile = "publish/shopScene.json";
-constexpr int kTopBar = 10005, kItemPanel = 10007;
-constexpr int kClose = 69, kStart = 72, kCoins = 68;
-constexpr int kItem1Box = 412, kBuyItem1 = 421;
-constexpr int kItem0Box = 430, kBuyItem0 = 437;
-constexpr int kInfo0 = 438, kInfo1 = 439;
-constexpr int kStock1 = 441, kStock0 = 442;
+using Tag = game_assets::tags::Shop;
+constexpr const char* kFile = game_assets::kShopScene;
+constexpr int kTopBar = Tag::kTopBar, kItemPanel = Tag::kItemPanel;
+constexpr int kClose = Tag::kClose, kStart = Tag::kStart, kCoins = Tag::kCoins;
+constexpr int kItem1Box = Tag::kItem1Box, kBuyItem1 = Tag::kBuyItem1;
+constexpr int kItem0Box = Tag::kItem0Box, kBuyItem0 = Tag::kBuyItem0;
+constexpr int kInfo0 = Tag::kInfo0, kInfo1 = Tag::kInfo1;
+constexpr int kStock1 = Tag::kStock1, kStock0 = Tag::kStock0;
 // The item cards with their buy buttons, by skill item.
 constexpr int kBoxOf[] = {kItem0Box, kItem1Box}, kBuyOf[] = {kBuyItem0, kBuyItem1};
 // The refusal shake of a card: 4 points either way, 0.24 s in all, back where it was.
@@ -84,7 +86,7 @@ void LayerShop::refreshData() {
 }
 
 void LayerShop::refuse(int item) {
-    Audio::getInstance()->playEffect(kRefusalSound);
+    Audio::getInstance()->playEffect(game_assets::Sound::kRefusal);
     eng::Node* box = itemPanel_ ? itemPanel_->getChildByTag(kBoxOf[item]) : nullptr;
     // A shake already under way goes on; a second one would leave the card off its place.
     if (!box || box->getActionByTag(kShakeTag)) return;
@@ -96,13 +98,7 @@ void LayerShop::refuse(int item) {
 }
 
 void LayerShop::setShowHide(bool show) {
-    PanelTool::tracePanel("shop", show);
-    if (show) {
-        setVisible(true);
-        NodeTool::scaleSize(this);
-    } else {
-        NodeTool::scaleSizeHideMySelf(this);
-    }
+    PanelTool::showHide(this, "shop", show);
 }
 
 void LayerShop::setStartSL(bool show) {

@@ -40,8 +40,6 @@ public:
     // shakes with the refusal sound. True when something was bought.
     bool buy(int item);
 
-    static constexpr int kRefusalSound = 18;  // "music/refuse.mp3"
-
 private:
     void onButton(int tag);
     // The refused purchase of skill item `item`: the refusal sound and a shake of its card.

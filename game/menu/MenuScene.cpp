@@ -10,7 +10,6 @@
 #include "game/menu/LayerSetter.h"
 #include "game/menu/LayerShop.h"
 #include "game/toolkit/Audio.h"
-#include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
 MenuScene* MenuScene::createScene() {
@@ -75,13 +74,7 @@ void MenuScene::wireLayers() {
 
 void MenuScene::setSetterLayerShowHide(bool show) {
     if (!setterLayer_) return;
-    PanelTool::tracePanel("settings", show);
-    if (show) {
-        setterLayer_->setVisible(true);
-        NodeTool::scaleSize(setterLayer_);
-    } else {
-        NodeTool::scaleSizeHideMySelf(setterLayer_);
-    }
+    PanelTool::showHide(setterLayer_, "settings", show);
 }
 
 void MenuScene::refreshData() {

@@ -20,7 +20,8 @@ bool ObjBarrier::init(int c) {
     // A missing image is reported by the sprite; the obstacle then has no size and no body.
     initWithFile(imageName(c));
     const eng::Size size = getContentSize();
-    attachArmature("zhudang", {size.width / 2, size.height / 2});
+    attachArmature(game_assets::kRunArmatures[game_assets::kObstacleArmature].armature,
+                   {size.width / 2, size.height / 2});
     setState(CourseObjState::kIdle);
     setPhysicsShape();
     return true;

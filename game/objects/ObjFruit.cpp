@@ -1,11 +1,12 @@
 #include "game/objects/ObjFruit.h"
 
 #include "engine/physics/PhysicsBody.h"
+#include "game/app/GameAssets.h"
 #include "game/objects/ObjIds.h"
 
 namespace {
 
-constexpr int kHarmfulClass = 0;
+constexpr int kHarmfulClass = PickupClass::kHarmful;
 
 }  // namespace
 
@@ -14,8 +15,8 @@ ObjFruit* ObjFruit::create(int classId) {
 }
 
 std::string ObjFruit::armatureName(int classId) {
-    if (classId < 0 || classId > 6) classId = 4;
-    return "dj" + std::to_string(classId);
+    if (classId < 0 || classId >= game_assets::kPickupClasses) classId = 4;
+    return game_assets::kRunArmatures[game_assets::kFirstPickupArmature + classId].armature;
 }
 
 bool ObjFruit::init(int c) {

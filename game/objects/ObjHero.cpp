@@ -7,6 +7,7 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
+#include "game/app/GameAssets.h"
 #include "game/objects/ObjIds.h"
 #include "game/toolkit/Audio.h"
 
@@ -28,9 +29,9 @@ constexpr float kCircleRadius = 70;
 constexpr float kWuDiPeriod = 3.0f;
 constexpr float kBlinkPhase = 0.2f;
 
-constexpr int kEffectDie = 1;
-constexpr int kEffectJump = 8;
-constexpr int kEffectLand = 11;
+constexpr int kEffectDie = game_assets::Sound::kDie;
+constexpr int kEffectJump = game_assets::Sound::kJump;
+constexpr int kEffectLand = game_assets::Sound::kLand;
 
 // A jump or a circle-round leg rises 300 points at the base speed 8, in proportion otherwise.
 float rise(float curSpeed) {
@@ -41,7 +42,7 @@ float rise(float curSpeed) {
 // host's seed and the seconds of play).
 int variant() {
     eng::sys::srand48(eng::sys::randomSeed());
-    return static_cast<int>(eng::sys::lrand48() % 3);
+    return static_cast<int>(eng::sys::lrand48() % game_assets::Sound::kVariants);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ ObjHero* ObjHero::create() {
 
 bool ObjHero::init() {
     if (!Sprite::init()) return false;
-    animation = eng::Armature::create("renzhe");
+    animation = eng::Armature::create(game_assets::kRunArmatures[game_assets::kHeroArmature].armature);
     if (animation) {
         animation->getAnimation()->playWithIndex(kMoveWall);
         animation->getAnimation()->setMovementEventCallFunc(
@@ -279,12 +280,12 @@ void ObjHero::setIsSkill1Show(bool v) {
 }
 
 void ObjHero::setSkillShow0() {
-    applyBoneShow("Layer5", isSkill0Show);
+    applyBoneShow(game_assets::kHeroOverlayBones[0], isSkill0Show);
 }
 
 void ObjHero::setSkillShow1() {
-    applyBoneShow("Layer6", isSkill1Show);
-    applyBoneShow("Layer7", isSkill1Show);
+    applyBoneShow(game_assets::kHeroOverlayBones[1], isSkill1Show);
+    applyBoneShow(game_assets::kHeroOverlayBones[2], isSkill1Show);
 }
 
 void ObjHero::applyBoneShow(const std::string& bone, bool show) {

@@ -10,6 +10,7 @@
 
 #include "engine/base/Geometry.h"
 #include "game/app/SceneBase.h"
+#include "game/objects/ObjIds.h"
 
 namespace eng {
 class Armature;
@@ -54,7 +55,7 @@ public:
     void BarrierCollision(eng::Node* barrier);
     void showFailView();
 
-    // ---- props and skills (ids: 1 double coins, 2 frozen, 3 sprint, 4 fire, 5 shield)
+    // ---- props and skills (PropId: 1 double coins, 2 frozen, 3 sprint, 4 fire, 5 shield)
     void setPropTime(int id);
     bool judgePropTime(int id, float dt);
     void RefreshPropTime(float dt);
@@ -92,12 +93,14 @@ private:
     // Shows (restarting its animation) or hides one effect; with hidesAtEnd it hides itself when
     // its animation completes.
     void showTx(eng::Armature*& slot, int index, const char* name, bool show, bool hidesAtEnd);
+    // A harmful pickup or an obstacle hit under the shield: the shield is used up.
+    void useShield();
     void traceFrame() const;
     void traceProp(int id, const char* action) const;
     void traceEffect(const char* name, bool show) const;
     void traceContact(int tag, int classId, const char* outcome) const;
 
-    std::array<float, 6> propTime_{};
+    std::array<float, PropId::kCount> propTime_{};
     bool started_ = false;
     int pathHeight_ = 0;
     int curMoneyNum_ = 0;
