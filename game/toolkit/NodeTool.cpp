@@ -120,15 +120,24 @@ void PanelDim::open(eng::Node* panel) {
     const bool own = takeBackground(panel, color);
     PanelDim* dim = of(panel);
     if (!dim) {
-        // A dim still fading out under a panel that is closing is taken over as it is.
+        // A dim still fading out under a panel that is closing is taken over as it is; a panel
+        // that only hides keeps a dim of its own colour for its next pop-in.
         for (eng::Node* child : parent->getChildren())
             if (auto* d = dynamic_cast<PanelDim*>(child);
                 d && d->closing_ && d->getNumberOfRunningActions() > 0) {
                 dim = d;
                 break;
             }
+        if (dim && !dim->removing_) {
+            const eng::Color3B c = dim->getColor();
+            if (PanelDim* kept = create(dim->panel_, {c.r, c.g, c.b, dim->alpha_})) {
+                kept->setVisible(false);
+                parent->addChild(kept, dim->getLocalZOrder());
+            }
+        }
         if (dim) {
             dim->panel_ = panel;
+            dim->removing_ = false;
             if (own) {
                 dim->setColor({color.r, color.g, color.b});
                 dim->alpha_ = color.a;
@@ -141,9 +150,10 @@ void PanelDim::open(eng::Node* panel) {
         if (!dim) return;
         dim->setOpacity(0);
         parent->addChild(dim, panel->getLocalZOrder());
-        // The panel after its dim among the children of its z-order, so that it draws on top.
-        parent->reorderChild(panel, panel->getLocalZOrder());
     }
+    // Right under the panel: never in a higher z-order, and the panel after it in its own.
+    if (dim->getLocalZOrder() > panel->getLocalZOrder()) parent->reorderChild(dim, panel->getLocalZOrder());
+    parent->reorderChild(panel, panel->getLocalZOrder());
     // Wherever the parent stands, the dim covers the screen.
     dim->setPosition(parent->convertToNodeSpace({0, 0}));
     dim->closing_ = false;
@@ -156,6 +166,7 @@ void PanelDim::close(const eng::Node* panel, bool remove) {
     PanelDim* dim = of(panel);
     if (!dim) return;
     dim->closing_ = true;
+    dim->removing_ = remove;
     dim->stopAllActions();
     eng::Action* end = remove ? static_cast<eng::Action*>(eng::RemoveSelf::create()) : eng::Hide::create();
     dim->runAction(eng::Sequence::create({eng::FadeTo::create(kFade, 0), end}));

@@ -45,6 +45,7 @@ private:
     const eng::Node* panel_ = nullptr;
     std::uint8_t alpha_ = 0;
     bool closing_ = false;
+    bool removing_ = false;  // leaves with its panel at the end of its fade
 };
 
 class NodeTool {
