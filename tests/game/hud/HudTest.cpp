@@ -41,10 +41,7 @@ protected:
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
         ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
         GameData* data = GameData::getInstance();
-        data->readMoneyNum();
-        data->readPropNum();
-        data->readLengthRank();
-        data->readIsFirst();
+        data->reload();
         data->saveIsFirst(true);
         build();
     }
@@ -233,8 +230,7 @@ TEST_F(HudTest, TheResultsBankOnceAndCountUpToTheRun) {
         for (int r = 0; r < 8; ++r)
             eng::KeyValueStore::get().setInteger("rank" + std::to_string(r), r ? 0 : c.best);
         eng::KeyValueStore::get().setInteger("z_moneynum", 1000);
-        GameData::getInstance()->readLengthRank();
-        GameData::getInstance()->readMoneyNum();
+        GameData::getInstance()->reload();
         build();
         hero->setState(HeroState::kDie);  // the run stands still from here
         run->setPathHeight(c.distance);
