@@ -2,6 +2,7 @@
 
 #include "engine/physics/PhysicsBody.h"
 #include "game/app/GameAssets.h"
+#include "game/objects/BodyDef.h"
 #include "game/objects/ObjIds.h"
 
 ObjBarrier* ObjBarrier::create(int classId) {
@@ -28,11 +29,7 @@ bool ObjBarrier::init(int c) {
 }
 
 void ObjBarrier::setPhysicsShape() {
-    eng::PhysicsBody* body = eng::PhysicsBody::createBox(getContentSize(), {0, 0.5f, 0.5f});
-    if (!body) return;
-    body->setDynamic(false);
-    body->setCategoryBitmask(1);
-    body->setCollisionBitmask(0);
-    body->setContactTestBitmask(1);
-    addComponent(body);
+    BodyDef def = BodyDef::boxOf(getContentSize());
+    def.dynamic = false;
+    if (eng::PhysicsBody* body = def.create()) addComponent(body);
 }

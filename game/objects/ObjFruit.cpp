@@ -2,6 +2,7 @@
 
 #include "engine/physics/PhysicsBody.h"
 #include "game/app/GameAssets.h"
+#include "game/objects/BodyDef.h"
 #include "game/objects/ObjIds.h"
 
 namespace {
@@ -31,10 +32,5 @@ bool ObjFruit::init(int c) {
 void ObjFruit::setPhysicsShape() {
     // The harmful pickup has the small box.
     const float side = classId == kHarmfulClass ? 20.0f : 50.0f;
-    eng::PhysicsBody* body = eng::PhysicsBody::createBox({side, side}, {0, 0.5f, 0.5f});
-    if (!body) return;
-    body->setCategoryBitmask(1);
-    body->setCollisionBitmask(0);
-    body->setContactTestBitmask(1);
-    addComponent(body);
+    if (eng::PhysicsBody* body = BodyDef::boxOf({side, side}).create()) addComponent(body);
 }

@@ -8,6 +8,7 @@
 #include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
 #include "game/app/GameAssets.h"
+#include "game/objects/BodyDef.h"
 #include "game/objects/ObjIds.h"
 #include "game/toolkit/Audio.h"
 
@@ -253,18 +254,13 @@ void ObjHero::setShape(float radius) {
 }
 
 void ObjHero::setPhysicsShape(float radius) {
-    eng::PhysicsBody* body = eng::PhysicsBody::createCircle(radius, {0, 0.5f, 0.5f});
-    if (!body) return;
-    body->setTag(0);
-    body->setRotationEnable(false);
-    body->setDynamic(true);
-    body->setLinearDamping(0);
-    body->setGravityEnable(false);
-    body->setGroup(-1);
-    body->setCategoryBitmask(1);
-    body->setCollisionBitmask(1);
-    body->setContactTestBitmask(1);
-    addComponent(body);  // replaces the previous body
+    // Moved by the run, not by the world: no gravity, no turning; it pushes what is in category 1.
+    BodyDef def = BodyDef::circle(radius);
+    def.rotation = false;
+    def.gravity = false;
+    def.group = -1;
+    def.collision = 1;
+    if (eng::PhysicsBody* body = def.create()) addComponent(body);  // replaces the previous body
 }
 
 // ---- skill overlays

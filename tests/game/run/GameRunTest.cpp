@@ -29,8 +29,20 @@ protected:
         EngineTest::SetUp();
         AppDelegate::installSceneFlow();
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
-        ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
-        GameData::getInstance()->readLengthRank();
+        buildRun();
+    }
+    // A new player's run: a fresh save store, the record read from it, a new game scene. Each case
+    // of a table starts from one, so nothing of the case before carries over.
+    void freshRun() {
+        eng::Director::reset();
+        eng::KeyValueStore::get().close();
+        save = std::make_unique<test::TempDir>();
+        eng::Director::get().runWithScene(eng::Scene::create());
+        buildRun();
+    }
+    void buildRun() {
+        ASSERT_TRUE(eng::KeyValueStore::get().open((*save / "save.db").string()));
+        GameData::getInstance()->reload();
         scene_ = GameScene::createScene();
         ASSERT_NE(scene_, nullptr);
         eng::Director::get().replaceScene(scene_);
@@ -55,7 +67,7 @@ protected:
         return contacts.empty() ? "" : contacts.back()["outcome"].get<std::string>();
     }
 
-    test::TempDir save;
+    std::unique_ptr<test::TempDir> save = std::make_unique<test::TempDir>();
     GameScene* scene_ = nullptr;
     GameRun* run = nullptr;
     ObjHero* hero = nullptr;
@@ -120,7 +132,8 @@ TEST_F(GameRunTest, PickupOutcomes) {
         {"invincible", HeroState::kToRight, {}, true, 0, "invincible", 0, false},
     };
     for (const Case& c : cases) {
-        SetUp();
+        SCOPED_TRACE(c.what);
+        freshRun();
         hero->setState(c.heroState);
         for (int p : c.props) run->setPropTime(p);
         if (c.wuDi) hero->setWuDi();
@@ -134,7 +147,6 @@ TEST_F(GameRunTest, PickupOutcomes) {
         if (std::string(c.outcome) == "shield") {
             EXPECT_FALSE(run->judgePropSkillTime(5)) << c.what;
         }
-        TearDown();
     }
 }
 
@@ -155,7 +167,8 @@ TEST_F(GameRunTest, ObstacleOutcomes) {
         {"invincible smashes", HeroState::kRight, {}, true, "invincible", false},
     };
     for (const Case& c : cases) {
-        SetUp();
+        SCOPED_TRACE(c.what);
+        freshRun();
         hero->setState(c.heroState);
         for (int p : c.props) run->setPropTime(p);
         if (c.wuDi) hero->setWuDi();
@@ -165,7 +178,6 @@ TEST_F(GameRunTest, ObstacleOutcomes) {
         run->BarrierCollision(barrier);
         EXPECT_EQ(lastOutcome(), c.outcome) << c.what;
         EXPECT_EQ(hero->getState() == HeroState::kDie, c.dies) << c.what;
-        TearDown();
     }
 }
 
