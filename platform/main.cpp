@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AppName.h"
 #include "platform/common/Host.h"
 
 int main(int argc, char** argv) {
+    eng::setAppName(host::kAppName);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = host::parseOptions(args, error);

@@ -1,5 +1,7 @@
 #include "engine/base/Log.h"
 
+#include "engine/base/AppName.h"
+
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -22,7 +24,10 @@ void emit(std::string line) {
         return;
     }
     if (!seen().insert(line).second) return;
-    std::fprintf(stderr, "bamboo-climb: %s\n", line.c_str());
+    if (appName().empty())
+        std::fprintf(stderr, "%s\n", line.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", appName().c_str(), line.c_str());
 }
 }  // namespace
 

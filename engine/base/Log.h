@@ -1,7 +1,8 @@
 // Diagnostics: the one channel through which the engine and the game report bad data.
 //
-// Each problem is one line on stderr, "bamboo-climb: FILE: PROBLEM", printed once however often it
-// recurs. Nothing else is logged. Tests can capture the lines instead of printing them.
+// Each problem is one line on stderr, "NAME: FILE: PROBLEM" (NAME the application's, set by the host,
+// engine/base/AppName.h), printed once however often it recurs. Nothing else is logged. Tests can capture the
+// lines instead of printing them.
 #pragma once
 
 #include <string>

@@ -13,12 +13,15 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
+
+class SoftwareDraw;
 
 struct Viewport {
     // Pixels per design point and the pixel offset of the design origin's top-left corner.
@@ -93,29 +96,12 @@ private:
     // Appends one quad to the batch (gpu null: untextured), flushing first when texture or blend change.
     void addQuad(Texture* texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4],
                  const Color4B& color, SDL_BlendMode blend);
-    // Software renderer: draws an axis-aligned, unrotated, unmirrored quad as a rectangle copy or
-    // fill; false when the quad is not one.
-    bool drawRectangle(Texture* texture, SDL_Texture* gpu, const SDL_FPoint px[4], const Vec2 uv[4],
-                       const Color4B& color, SDL_BlendMode blend);
-    static void avoidRectangleShortcut(SDL_FPoint px[4]);
-    // Software renderer: copies the parts of `src` that are not wholly transparent onto the same
-    // pixels of `dst` (the same size) a copy of all of it would give.
-    void copyVisibleSpans(Texture* texture, SDL_Texture* from, bool mirrored, const SDL_Rect& src,
-                          const SDL_Rect& dst);
-    // Software renderer: blends a colour of partial alpha over `box` as the triangle path does,
-    // through SDL's blitter; false when it cannot.
-    bool blendFill(const SDL_Rect& box, const Color4B& color);
-    // Software renderer: a stretched copy blended, tinted or faded, as the image's region stretched
-    // into a scratch image of the copy's size and that copied at its own size; false when the image
-    // has no pixels of its own (a render texture) or a scratch image cannot be made.
-    bool stretchThenCopy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, const Color4B& color,
-                         SDL_BlendMode blend, unsigned kind);
     // Pixels that drawing reaches: the design area on screen, or the whole render target.
     void updateClip();
     void flushGeometry();
 
     SDL_Renderer* sdl_;
-    bool software_ = false;
+    std::unique_ptr<SoftwareDraw> software_;  // on SDL's software renderer only
     Viewport viewport_;
     Viewport savedViewport_;
     Texture* target_ = nullptr;
@@ -124,19 +110,6 @@ private:
     SDL_Rect clip_{0, 0, 0, 0};      // what drawing reaches within it
     bool clipSet_ = false;           // an SDL clip rectangle is set on the screen
     bool shortcuts_ = true;
-    // Software renderer: a tile of the colour last blended over a rectangle.
-    static constexpr int kTileW = 256, kTileH = 64;
-    SDL_Texture* tile_ = nullptr;
-    Color4B tileColor_;
-    bool tileFilled_ = false;
-    std::vector<Uint32> tilePixels_;
-    // Software renderer: scratch images for stretched copies, plain and modulated (a kind each, so
-    // that SDL keeps the blit mapping of each), as large as the largest copy made so far.
-    struct Scratch {
-        SDL_Surface* pixels = nullptr;
-        SDL_Texture* texture = nullptr;
-    };
-    Scratch scratch_[2];
 
     bool batchOpen_ = false;
     SDL_Texture* batchTexture_ = nullptr;

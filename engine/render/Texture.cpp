@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/ImageDecoder.h"
+#include "engine/render/software/VisibleSpans.h"
 
 namespace eng {
 
@@ -105,65 +106,10 @@ Texture::~Texture() {
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-namespace {
-// What a copy of some pixels costs against one blended pixel: a call through SDL's renderer and
-// blitter is worth about a thousand of them on the software renderer.
-constexpr long kCallCost = 1000;
-constexpr long kMinSpanPixels = 128 * 128;
-}  // namespace
-
 const std::vector<Texture::Span>& Texture::visibleSpans() {
     if (spansFound_) return spans_;
     spansFound_ = true;
-    if (!hasPixels() || opaque_ || long(width_) * height_ < kMinSpanPixels) return spans_;
-    std::vector<Span> spans;
-    std::vector<std::size_t> open;  // spans that reach the band above, to join alike ones below
-    std::vector<bool> seen(std::size_t(width_), false);
-    long drawn = 0;
-    for (int top = 0; top < height_; top += kSpanRows) {
-        const int rows = std::min(kSpanRows, height_ - top);
-        std::fill(seen.begin(), seen.end(), false);
-        for (int y = top; y < top + rows; ++y) {
-            const auto* row =
-                static_cast<const Uint8*>(surface_->pixels) + std::size_t(y) * std::size_t(surface_->pitch);
-            for (int x = 0; x < width_; ++x)
-                if (row[x * 4 + 3] != 0) seen[std::size_t(x)] = true;
-        }
-        std::vector<std::size_t> next;
-        int x = 0;
-        while (x < width_) {
-            while (x < width_ && !seen[std::size_t(x)]) ++x;
-            if (x == width_) break;
-            const int left = x;
-            int right = x;  // one past the last seen column
-            while (x < width_) {
-                if (seen[std::size_t(x)]) {
-                    right = ++x;
-                    continue;
-                }
-                int gap = x;
-                while (gap < width_ && !seen[std::size_t(gap)]) ++gap;
-                if (gap == width_ || gap - x >= kSpanGap) break;
-                x = gap;
-            }
-            x = right;
-            const Span band{left, top, right - left, rows};
-            drawn += long(band.w) * band.h;
-            auto alike = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
-                return spans[i].x == band.x && spans[i].w == band.w && spans[i].y + spans[i].h == top;
-            });
-            if (alike != open.end()) {
-                spans[*alike].h += rows;
-                next.push_back(*alike);
-            } else {
-                next.push_back(spans.size());
-                spans.push_back(band);
-            }
-        }
-        open = std::move(next);
-    }
-    const long whole = long(width_) * height_;
-    if (drawn + long(spans.size()) * kCallCost < whole - kCallCost) spans_ = std::move(spans);
+    if (hasPixels() && !opaque_) spans_ = findVisibleSpans(surface_, width_, height_);
     return spans_;
 }
 

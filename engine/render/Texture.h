@@ -11,6 +11,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/render/software/VisibleSpans.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -41,16 +42,10 @@ public:
     static std::size_t cpuBytes();
     static std::size_t gpuBytes();
     // A rectangle of the image (pixels, y down).
-    struct Span {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
-    // Rectangles that together hold every pixel of the image that is not wholly transparent, found
-    // on first use: rows of kSpanRows, each cut where a run of wholly transparent columns is at least
-    // kSpanGap wide, bands alike one above the other joined. Empty when copying only these would not
-    // pay (a small image, an opaque one, one with few transparent pixels or too scattered a shape):
-    // the image is then copied whole. The software renderer copies these rather than the whole image.
+    using Span = PixelSpan;
+    // The spans the software renderer copies rather than the whole image (findVisibleSpans), found
+    // on first use; none for an opaque image.
     const std::vector<Span>& visibleSpans();
-    static constexpr int kSpanRows = 16, kSpanGap = 24;
 
     // CPU pixels (RGBA32), or null for render targets and for an image whose file did not decode.
     SDL_Surface* surface() const { return hasPixels() ? surface_ : nullptr; }

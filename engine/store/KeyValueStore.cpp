@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/AppName.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 
@@ -100,7 +101,9 @@ bool renameNew(const std::string& from, const std::string& to, std::string* why)
 }
 
 std::string defaultPath() {
-    char* folder = SDL_GetPrefPath("bamboo-climb", "bamboo-climb");
+    // The application's folder, named by the host (org and application alike).
+    const std::string app = appName().empty() ? std::string("engine") : appName();
+    char* folder = SDL_GetPrefPath(app.c_str(), app.c_str());
     if (!folder) return "";
     std::string path = std::string(folder) + "save.db";
     SDL_free(folder);

@@ -18,6 +18,8 @@ public:
     void setBackGroundImage(SpriteFrame* frame);
     void setBackGroundColor(const Color4B& color);
     void clearBackGround();
+    bool hasBackGroundColor() const { return hasColor_; }
+    const Color4B& getBackGroundColor() const { return color_; }
 
     void setContentSize(const Size& s) override;
     void draw(Renderer& renderer, const DrawState& state) override;

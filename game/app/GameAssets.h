@@ -2,11 +2,14 @@
 // (armature name, movements and their loop flags, bones it switches), images whose size it builds
 // on, digit strips, UI layouts and scene files with the tags it looks widgets up by, fonts, course
 // chunks and sounds. The run, the sound module, the preview tool and the asset check all read their
-// names from here, so a file renamed here is renamed for all of them.
+// names from here, so a file renamed here is renamed for all of them; tools/check-assets fails on an
+// asset path written anywhere else in game/. The tags of each screen are named here too, and both
+// the screens and the asset check read them.
 //
 // Plain constant data only; nothing here loads a file.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 namespace game_assets {
@@ -49,6 +52,13 @@ inline constexpr ArmatureFiles kRunArmatures[] = {
     {"effe/tx/tx0.png", "effe/tx/tx0.plist", "effe/tx/tx.ExportJson", "tx", "LLOO"},
 };
 
+// Where the pickups' and the obstacles' exports stand in the list: pickup class c is entry
+// kFirstPickupArmature + c.
+inline constexpr int kHeroArmature = 0;
+inline constexpr int kFirstPickupArmature = 1;
+inline constexpr int kObstacleArmature = 8;
+inline constexpr int kEffectsArmature = 9;
+
 // [SECTION] Images
 
 // An image of a fixed size; a zero width or height is not fixed.
@@ -88,7 +98,12 @@ inline constexpr const char* kBarFill = "bar/wb1.png";
 inline constexpr const char* kBarIcons[] = {"bar/wb2.png", "bar/wb3.png", "bar/wb4.png", "bar/wb5.png",
                                             "bar/wb6.png"};
 
-// Rank titles "chenghao/ch<N>.png", N = 0 .. kRankTitles - 1.
+// The time-bar icon of each prop id (PropId): 0 and 1 share the double-coins icon.
+inline constexpr const char* kBarIconOfProp[] = {kBarIcons[1], kBarIcons[1], kBarIcons[0],
+                                                 kBarIcons[4], kBarIcons[3], kBarIcons[2]};
+
+// Rank titles: the format with the title's number N = 0 .. kRankTitles - 1.
+inline constexpr const char* kRankTitleFormat = "chenghao/ch%d.png";
 inline constexpr int kRankTitles = 18;
 
 // Ten cells "0".."9" in one row, exactly this cell size; the number-label styles in this order.
@@ -129,44 +144,103 @@ struct TaggedFile {
     std::span<const Tagged> tags;
 };
 
-namespace detail {
-inline constexpr Tagged kSettings[] = {{13, Need::Button}, {14, Need::Button}, {15, Need::Button}};
-inline constexpr Tagged kResults[] = {{29, Need::Label},   {30, Need::Label},   {31, Need::Label},
-                                      {443, Need::Button}, {444, Need::Button}, {445, Need::Button},
-                                      {28, Need::Button}};
-inline constexpr Tagged kRanking[] = {
-    {64, Need::Button}, {100}, {101}, {102}, {103}, {104}, {105}, {106}, {107}};
-inline constexpr Tagged kHud[] = {{456, Need::Label},  {458, Need::Label},  {461, Need::Button},
-                                  {462, Need::Button}, {463, Need::Button}, {464, Need::Button},
-                                  {465, Need::Label},  {466, Need::Label}};
-inline constexpr Tagged kPause[] = {{471, Need::Button}, {472, Need::Button}};
-inline constexpr Tagged kFailure[] = {{599, Need::Button}};
-inline constexpr Tagged kHelp[] = {{606, Need::Button}};
-inline constexpr Tagged kBackKey[] = {{706, Need::Button}, {707, Need::Button}};
+// The tags each screen looks its widgets up by.
+namespace tags {
+struct Settings {
+    static constexpr int kSoundOn = 13, kSoundOff = 14, kClose = 15;
+};
+struct Results {
+    static constexpr int kDistance = 29, kBest = 30, kCoins = 31, kMenu = 443, kRank = 444, kAgain = 445,
+                         kClose = 28, kNewRecord = 446;
+};
+struct Ranking {
+    static constexpr int kClose = 64, kFirstRow = 100, kRows = 8;
+};
+struct Hud {
+    static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463, kShield = 464,
+                         kStock0 = 465, kStock1 = 466;
+};
+struct Pause {
+    static constexpr int kContinue = 471, kMenu = 472;
+};
+struct Failure {
+    static constexpr int kClose = 599;
+};
+struct Help {
+    static constexpr int kClose = 606;
+};
+struct BackKey {
+    static constexpr int kContinue = 706, kMenu = 707;
+};
+struct Menu {
+    static constexpr int kIntro = 10004, kTitle = 10005, kButtons = 10006;
+    // In the buttons' layout.
+    static constexpr int kPlay = 3, kRank = 4, kShop = 5, kSettings = 6, kHelp = 7;
+    static constexpr int kCoins = 456, kStock0 = 465, kStock1 = 466;
+};
+struct Shop {
+    static constexpr int kTopBar = 10005, kItemPanel = 10007;
+    // In the top bar.
+    static constexpr int kClose = 69, kStart = 72, kCoins = 68;
+    // In the item panel; each buy button in its item's box.
+    static constexpr int kItem1Box = 412, kBuyItem1 = 421, kItem0Box = 430, kBuyItem0 = 437;
+    static constexpr int kInfo0 = 438, kInfo1 = 439, kStock1 = 441, kStock0 = 442;
+};
+}  // namespace tags
 
-inline constexpr Tagged kMenuButtons[] = {
-    {3, Need::Button}, {4, Need::Button}, {5, Need::Button}, {6, Need::Button}, {7, Need::Button}};
+namespace detail {
+using namespace tags;
+inline constexpr Tagged kSettings[] = {{Settings::kSoundOn, Need::Button},
+                                       {Settings::kSoundOff, Need::Button},
+                                       {Settings::kClose, Need::Button}};
+inline constexpr Tagged kResults[] = {{Results::kDistance, Need::Label}, {Results::kBest, Need::Label},
+                                      {Results::kCoins, Need::Label},    {Results::kMenu, Need::Button},
+                                      {Results::kRank, Need::Button},    {Results::kAgain, Need::Button},
+                                      {Results::kClose, Need::Button},   {Results::kNewRecord}};
+inline constexpr Tagged kRanking[] = {
+    {Ranking::kClose, Need::Button}, {Ranking::kFirstRow},     {Ranking::kFirstRow + 1},
+    {Ranking::kFirstRow + 2},        {Ranking::kFirstRow + 3}, {Ranking::kFirstRow + 4},
+    {Ranking::kFirstRow + 5},        {Ranking::kFirstRow + 6}, {Ranking::kFirstRow + 7}};
+static_assert(Ranking::kRows == 8);
+inline constexpr Tagged kHud[] = {{Hud::kCoins, Need::Label},  {Hud::kDistance, Need::Label},
+                                  {Hud::kShop, Need::Button},  {Hud::kPause, Need::Button},
+                                  {Hud::kFire, Need::Button},  {Hud::kShield, Need::Button},
+                                  {Hud::kStock0, Need::Label}, {Hud::kStock1, Need::Label}};
+inline constexpr Tagged kPause[] = {{Pause::kContinue, Need::Button}, {Pause::kMenu, Need::Button}};
+inline constexpr Tagged kFailure[] = {{Failure::kClose, Need::Button}};
+inline constexpr Tagged kHelp[] = {{Help::kClose, Need::Button}};
+inline constexpr Tagged kBackKey[] = {{BackKey::kContinue, Need::Button}, {BackKey::kMenu, Need::Button}};
+
+inline constexpr Tagged kMenuButtons[] = {{Menu::kPlay, Need::Button},
+                                          {Menu::kRank, Need::Button},
+                                          {Menu::kShop, Need::Button},
+                                          {Menu::kSettings, Need::Button},
+                                          {Menu::kHelp, Need::Button}};
 // Only a loop completion of the intro's movement 0 reveals the menu.
 inline constexpr Tagged kMenu[] = {
-    {10004, Need::Armature, {}, "intro", "L"},
-    {10005},
-    {10006, Need::Layout, kMenuButtons},
-    {456, Need::Text},
-    {465, Need::Text},
-    {466, Need::Text},
+    {Menu::kIntro, Need::Armature, {}, "intro", "L"},
+    {Menu::kTitle},
+    {Menu::kButtons, Need::Layout, kMenuButtons},
+    {Menu::kCoins, Need::Text},
+    {Menu::kStock0, Need::Text},
+    {Menu::kStock1, Need::Text},
 };
-inline constexpr Tagged kShopTop[] = {{69, Need::Button}, {72, Need::Button}, {68, Need::Label}};
-inline constexpr Tagged kShopItem1[] = {{421, Need::Button}};
-inline constexpr Tagged kShopItem2[] = {{437, Need::Button}};
-inline constexpr Tagged kShopItems[] = {{412, Need::Node, kShopItem1},
-                                        {430, Need::Node, kShopItem2},
-                                        {438, Need::Button},
-                                        {439, Need::Button},
-                                        {441, Need::Label},
-                                        {442, Need::Label}};
-inline constexpr Tagged kShop[] = {{10005, Need::Layout, kShopTop}, {10007, Need::Layout, kShopItems}};
+inline constexpr Tagged kShopTop[] = {
+    {Shop::kClose, Need::Button}, {Shop::kStart, Need::Button}, {Shop::kCoins, Need::Label}};
+inline constexpr Tagged kShopItem1[] = {{Shop::kBuyItem1, Need::Button}};
+inline constexpr Tagged kShopItem2[] = {{Shop::kBuyItem0, Need::Button}};
+inline constexpr Tagged kShopItems[] = {{Shop::kItem1Box, Need::Node, kShopItem1},
+                                        {Shop::kItem0Box, Need::Node, kShopItem2},
+                                        {Shop::kInfo0, Need::Button},
+                                        {Shop::kInfo1, Need::Button},
+                                        {Shop::kStock1, Need::Label},
+                                        {Shop::kStock0, Need::Label}};
+inline constexpr Tagged kShop[] = {{Shop::kTopBar, Need::Layout, kShopTop},
+                                   {Shop::kItemPanel, Need::Layout, kShopItems}};
 }  // namespace detail
 
+inline constexpr const char* kSettingsLayout = "publish/Ui_2.json";
+inline constexpr const char* kShopScene = "publish/shopScene.json";
 inline constexpr const char* kHudLayout = "publish/Ui_8.json";
 inline constexpr const char* kRankingLayout = "publish/Ui_4.json";
 inline constexpr const char* kMenuScene = "publish/fmScene.json";
@@ -179,28 +253,37 @@ inline constexpr const char* kGameSceneFile = "publish/gameScene.json";
 
 // Tags are direct children of the layout's root.
 inline constexpr TaggedFile kLayouts[] = {
-    {"publish/Ui_2.json", detail::kSettings},
-    {kResultsLayout, detail::kResults},
-    {kRankingLayout, detail::kRanking},
-    {kHudLayout, detail::kHud},
-    {kPauseLayout, detail::kPause},
-    {kFailureLayout, detail::kFailure},
-    {kHelpLayout, detail::kHelp},
-    {kBackKeyLayout, detail::kBackKey},
+    {kSettingsLayout, detail::kSettings}, {kResultsLayout, detail::kResults},
+    {kRankingLayout, detail::kRanking},   {kHudLayout, detail::kHud},
+    {kPauseLayout, detail::kPause},       {kFailureLayout, detail::kFailure},
+    {kHelpLayout, detail::kHelp},         {kBackKeyLayout, detail::kBackKey},
 };
 
 // Tags are direct children of the scene file's root node.
 inline constexpr TaggedFile kSceneFiles[] = {
     {kMenuScene, detail::kMenu},
-    {"publish/shopScene.json", detail::kShop},
+    {kShopScene, detail::kShop},
     {kGameSceneFile, {}},
 };
 
 // [SECTION] Fonts
 
-inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/small.fnt", "fonts/btn.fnt"};
+inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/small.fnt",
+                                         "fonts/btn.fnt"};
 
-// [SECTION] Course chunks (their files come from LayerMap::fileName)
+// [SECTION] Course chunks
+
+// Ten chunks of each kind (a, b, c), read by LayerMap::fileName(kind, index).
+inline constexpr int kChunkKinds = 3;
+inline constexpr int kChunksPerKind = 10;
+inline constexpr const char* kChunkFiles[kChunkKinds][kChunksPerKind] = {
+    {"map/a1.tmx", "map/a2.tmx", "map/a3.tmx", "map/a4.tmx", "map/a5.tmx", "map/a6.tmx", "map/a7.tmx",
+     "map/a8.tmx", "map/a9.tmx", "map/a10.tmx"},
+    {"map/b1.tmx", "map/b2.tmx", "map/b3.tmx", "map/b4.tmx", "map/b5.tmx", "map/b6.tmx", "map/b7.tmx",
+     "map/b8.tmx", "map/b9.tmx", "map/b10.tmx"},
+    {"map/c1.tmx", "map/c2.tmx", "map/c3.tmx", "map/c4.tmx", "map/c5.tmx", "map/c6.tmx", "map/c7.tmx",
+     "map/c8.tmx", "map/c9.tmx", "map/c10.tmx"},
+};
 
 inline constexpr float kChunkWidth = 540;
 inline constexpr float kChunkMinHeight = 480;
@@ -213,14 +296,23 @@ inline constexpr int kObstacleClasses = 6;
 inline constexpr const char* kMenuMusic = "music/menu.mp3";
 inline constexpr const char* kButtonSound = "music/button.mp3";
 
+// Effect ids (Audio::playEffect); each plays entry id of kEffects.
+struct Sound {
+    static constexpr int kButton = 0, kDie = 1, kSprint = 2, kFire = 3, kFootstep = 4, kFruit = 5,
+                         kObstacleHit = 6, kFrozen = 7, kJump = 8 /* 8..10 */, kLand = 11 /* 11..13 */,
+                         kShield = 14, kNewRecord = 15, kResults = 16, kCombo = 17, kRefusal = 18;
+    static constexpr int kVariants = 3;  // of the jump and the landing
+};
+
 // Played by id.
 inline constexpr const char* kEffects[] = {
     "music/button.mp3",   "music/die.mp3",    "music/feileisheng.mp3", "music/fire.mp3",
     "music/footstep.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
     "music/jump_3.mp3",   "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
     "music/land_4.mp3",   "music/land_5.mp3", "music/shield.mp3",      "music/xinjilu.mp3",
-    "music/zongjie.mp3",  "music/cmbVC.mp3",
+    "music/zongjie.mp3",  "music/cmbVC.mp3",  "music/refuse.mp3",
 };
+static_assert(std::size(kEffects) == Sound::kRefusal + 1);
 
 // Preloaded at start; two names differ from the played ones and are kept as they are.
 inline constexpr const char* kPreloadedEffects[] = {
@@ -228,7 +320,7 @@ inline constexpr const char* kPreloadedEffects[] = {
     "music/footsteps.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
     "music/jump_3.mp3",    "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
     "music/land_4.mp3",    "music/land_5.mp3", "music/shield.mp3",      "music/xingjilu.mp3",
-    "music/zongjie.mp3",   "music/cmbVC.mp3",
+    "music/zongjie.mp3",   "music/cmbVC.mp3",  "music/refuse.mp3",
 };
 
 }  // namespace game_assets

@@ -1,5 +1,6 @@
 #include "game/app/GameData.h"
 
+#include <memory>
 #include <string>
 
 #include "engine/store/KeyValueStore.h"
@@ -14,19 +15,32 @@ std::string key(const char* prefix, int index) {
     return prefix + std::to_string(index);
 }
 
+std::unique_ptr<GameData>& instance() {
+    static std::unique_ptr<GameData> data;
+    return data;
+}
+
 }  // namespace
 
 GameData* GameData::getInstance() {
-    static GameData* instance = [] {
-        auto* data = new GameData();
-        data->readMoneyNum();
-        data->readPropNum();
-        data->readLengthRank();
-        data->readIsFirst();
-        data->readTeachbool();
-        return data;
-    }();
-    return instance;
+    std::unique_ptr<GameData>& data = instance();
+    if (!data) {
+        data.reset(new GameData());
+        data->reload();
+    }
+    return data.get();
+}
+
+void GameData::release() {
+    instance().reset();
+}
+
+void GameData::reload() {
+    readMoneyNum();
+    readPropNum();
+    readLengthRank();
+    readIsFirst();
+    readTeachbool();
 }
 
 void GameData::readMoneyNum() {

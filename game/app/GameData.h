@@ -1,6 +1,6 @@
 // The player's saved progress: coins, the stock of the two skill items, the eight best distances,
-// the first-run flag and six tutorial flags. Read from the save store once, on first use; every
-// change is written back before the call returns.
+// the first-run flag and six tutorial flags. Read from the save store on first use (again after
+// release, or on reload); every change is written back before the call returns.
 #pragma once
 
 #include <array>
@@ -8,6 +8,11 @@
 class GameData {
 public:
     static GameData* getInstance();
+    // Reads every field from the store again (a test that wrote the store behind its back).
+    void reload();
+    // Drops the record; the next getInstance reads it from the store afresh (the runtime does it
+    // when it closes the store).
+    static void release();
 
     void readMoneyNum();
     void readPropNum();

@@ -11,12 +11,12 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/SceneReader.h"
 #include "game/app/GameAssets.h"
+#include "game/app/GameFlow.h"
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMap.h"
 #include "game/course/LayerMapManage.h"
 #include "game/hud/LayerBg.h"
 #include "game/hud/LayerData.h"
-#include "game/menu/MenuScene.h"
 #include "game/run/GameRun.h"
 
 bool GameScene::prefetch(int step) {
@@ -74,8 +74,29 @@ bool GameScene::init() {
     if (gameLayer_) addChild(gameLayer_, 0);
     dataLayer_ = LayerData::create(this);
     if (dataLayer_) addChild(dataLayer_, 1);
+    wireLayers();
     registerBreak();
     return true;
+}
+
+void GameScene::wireLayers() {
+    // Each layer is handed what it reads and tells what happens through call-backs; only the scene
+    // knows all three.
+    if (gameLayer_ && bgLayer_) bgLayer_->setHero(gameLayer_->getHero());
+    if (dataLayer_) {
+        dataLayer_->setRun(gameLayer_);
+        dataLayer_->setOnLeave([this](LayerData::Leave to) {
+            if (to == LayerData::Leave::ToMenu)
+                gotoMainMenuScene(0);
+            else
+                gotoMySelf(0);
+        });
+    }
+    if (gameLayer_ && dataLayer_) {
+        LayerData* hud = dataLayer_;
+        gameLayer_->setOnPropStarted([hud](int propId) { hud->createTimeBar(propId); });
+        gameLayer_->setOnFailed([hud] { hud->failView(); });
+    }
 }
 
 void GameScene::refreshData() {
@@ -85,19 +106,17 @@ void GameScene::refreshData() {
 }
 
 void GameScene::gotoMySelf(float) {
-    if (GameScene* next = createScene())
-        eng::Director::get().replaceSceneWithFade(next, 1.0f, eng::Color3B::black());
+    if (GameFlow* flow = GameFlow::get()) flow->toNewRun(kLeaveFade);
 }
 
 void GameScene::gotoMainMenuScene(float) {
-    if (MenuScene* next = MenuScene::createScene())
-        eng::Director::get().replaceSceneWithFade(next, 1.0f, eng::Color3B::black());
+    if (GameFlow* flow = GameFlow::get()) flow->toMenu(kLeaveFade);
 }
 
 void GameScene::registerBreak() {
     auto* listener = eng::EventListenerKeyboard::create();
     listener->onKeyReleased = [this](eng::KeyCode, eng::Event*) {
-        if (dataLayer_) dataLayer_->bleakMenuView();
+        if (dataLayer_) dataLayer_->onBackKey();
     };
     addEventListener(listener);
 }

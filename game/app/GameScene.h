@@ -1,6 +1,8 @@
 // The scene that holds one run: a physics world without gravity, the backdrop (z −1), the run
 // controller (z 0) and the HUD (z 1). Any key release opens the back-key panel. A new game scene is
-// built for every run.
+// built for every run. It builds the three layers and wires them: the backdrop is handed the hero,
+// the HUD the run controller, the run's call-backs (a prop started, the run failed) reach the HUD,
+// and the HUD's leaving reaches this scene's two switches. No layer includes another's scene.
 #pragma once
 
 #include "game/app/SceneBase.h"
@@ -11,6 +13,8 @@ class LayerBg;
 
 class GameScene : public SceneBase {
 public:
+    static constexpr float kLeaveFade = 1.0f;
+
     static GameScene* createScene();
     bool init() override;
     // Reads ahead what the first game scene of the process would otherwise read in the frame it is
@@ -27,13 +31,17 @@ public:
 
     void refreshData() override;
     // Replace the running scene by a new game scene (a fresh run) or by a new menu scene, through a
-    // 1 s fade through black. The argument (a timer's elapsed time) is not used.
+    // 1 s fade through black, through the scene flow (GameFlow). The argument (a timer's elapsed
+    // time) is not used.
     void gotoMySelf(float);
     void gotoMainMenuScene(float);
     // Any key release during the run opens the back-key panel.
     void registerBreak();
 
 private:
+    // Hands each layer what it reads of the others and connects their call-backs.
+    void wireLayers();
+
     GameRun* gameLayer_ = nullptr;    // child, z 0
     LayerData* dataLayer_ = nullptr;  // child, z 1
     LayerBg* bgLayer_ = nullptr;      // child, z −1

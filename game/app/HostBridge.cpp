@@ -1,7 +1,6 @@
 #include "game/app/HostBridge.h"
 
 #include "engine/director/Application.h"
-#include "game/toolkit/Audio.h"
 
 namespace {
 HostBridge::Host* g_host = nullptr;         // non-owning
@@ -22,10 +21,6 @@ void HostBridge::setApplication(eng::Application* app) {
 
 void HostBridge::callGameExit() {
     if (g_host) g_host->callGameExit();
-}
-
-void HostBridge::setSoundOn(bool on) {
-    ::setSoundOn(on);
 }
 
 void HostBridge::enterBackground() {

@@ -30,7 +30,8 @@ public:
 
     // Host → game.
     // Music and effects on or off for every sound requested afterwards; playing sound is left as
-    // it is. Any thread: it only writes the two sound switches.
+    // it is. Any thread: it only writes the two sound switches. Defined by the sound module that
+    // owns them (toolkit/Audio.cpp).
     static void setSoundOn(bool on);
     // The frame loop stops (everything stays as it is) or restarts. Main thread.
     static void enterBackground();

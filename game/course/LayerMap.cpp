@@ -9,10 +9,9 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileSystem.h"
 #include "engine/formats/tmx/TileMap.h"
+#include "game/app/GameAssets.h"
 
 namespace {
-
-const char* const kChunkPrefix[3] = {"map/a", "map/b", "map/c"};
 
 const std::string& propertyText(const eng::tmx::Properties& props, const char* name) {
     static const std::string empty;
@@ -52,7 +51,8 @@ std::optional<int> leadingInt(const std::string& text) {
 
 std::string LayerMap::fileName(int kind, int index) {
     const int k = kind == 0 ? 0 : kind == 1 ? 1 : 2;
-    return kChunkPrefix[k] + std::to_string(index + 1) + ".tmx";
+    if (index < 0 || index >= game_assets::kChunksPerKind) return {};
+    return game_assets::kChunkFiles[k][index];
 }
 
 ChunkContents LayerMap::readContents(const eng::tmx::Map& map) {

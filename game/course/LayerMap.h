@@ -53,9 +53,10 @@ class LayerMap : public eng::Layer {
 public:
     static constexpr int kFirstObjectLayer = 2;
 
-    // Kind 0 reads "map/a<index + 1>.tmx", kind 1 "map/b…", any other kind "map/c…". Null when the
-    // file is missing or broken (the map reader has reported it).
+    // Kind 0 reads chunk a<index + 1>, kind 1 b…, any other kind c… (game_assets::kChunkFiles).
+    // Null when the file is missing or broken (the map reader has reported it).
     static LayerMap* create(int kind, int index);
+    // The chunk's file; empty for an index outside 0..9.
     static std::string fileName(int kind, int index);
 
     // Reads the records of a loaded map; reports nothing.

@@ -178,10 +178,8 @@ void LayerMapManage::changeBanboo(int segment) {
 }
 
 void LayerMapManage::update(float /*dt*/) {
-    Node* parent = getParent();
-    auto* hero = parent ? dynamic_cast<ObjHero*>(parent->getChildByTag(NodeTag::kHero)) : nullptr;
-    if (!hero) return;
-    const float eye = hero->getEyeY();
+    if (!hero_) return;
+    const float eye = hero_->getEyeY();
 
     if (eye >= topHeight - kStackAhead) {
         judgeDiffLev(eye);

@@ -4,9 +4,9 @@
 // raises the stage, calling what its owner handed it (setOnLevel) to announce each new level.
 //
 // The run controller adds it at its layer's origin, so its coordinates are course coordinates (y up
-// from the start of the course), and the hero (tag 1000) is its sibling: the hero's eye height, read
-// every frame, drives everything. All thirty chunks are read once, at creation; afterwards stacking
-// a chunk only copies its records. Chunk choice draws from the clock and random seam.
+// from the start of the course), and the hero its owner hands it (setHero) is its sibling: the
+// hero's eye height, read every frame, drives everything. All thirty chunks are read once, at creation;
+// afterwards stacking a chunk only copies its records. Chunk choice draws from the clock and random seam.
 //
 // Trace: "chunk" {kind, index, base, top} each time a chunk is stacked, "band" {band, created,
 // removed} each time a band is populated.
@@ -18,6 +18,7 @@
 
 #include "engine/base/RefVector.h"
 #include "engine/scene/Scene.h"
+#include "game/app/GameAssets.h"
 #include "game/course/LayerMap.h"
 #include "game/course/ObjType.h"
 
@@ -25,10 +26,12 @@ namespace eng {
 class Sprite;
 }
 
+class ObjHero;
+
 class LayerMapManage : public eng::Layer {
 public:
-    static constexpr int kKinds = 3;           // a, b, c
-    static constexpr int kChunksPerKind = 10;  // files 1..10
+    static constexpr int kKinds = game_assets::kChunkKinds;             // a, b, c
+    static constexpr int kChunksPerKind = game_assets::kChunksPerKind;  // files 1..10
     static constexpr float kBandHeight = 480;
     static constexpr float kScreenHeight = 960;
     static constexpr float kCourseStart = 1920;  // the first chunk is stacked here
@@ -36,6 +39,9 @@ public:
     bool init() override;
     // Called with the number of each new level as the stage rises (the run shows its banner).
     void setOnLevel(std::function<void(int)> onLevel) { onLevel_ = std::move(onLevel); }
+    // The hero whose eye height drives the course (non-owning; its owner hands it in). Without
+    // one the course stands still.
+    void setHero(ObjHero* hero) { hero_ = hero; }
 
     void initData();
     void initView();
@@ -89,4 +95,5 @@ private:
     int bambooSegment = 0;
     int levelCounter = 0;
     std::function<void(int)> onLevel_;
+    ObjHero* hero_ = nullptr;  // sibling, not owned
 };

@@ -5,10 +5,8 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/SceneReader.h"
 #include "game/app/GameAssets.h"
-#include "game/app/GameScene.h"
 #include "game/objects/ObjHero.h"
 #include "game/objects/ObjIds.h"
-#include "game/run/GameRun.h"
 
 LayerBg* LayerBg::create(GameScene* scene) {
     auto* layer = new LayerBg();
@@ -43,10 +41,8 @@ void LayerBg::initView() {
 
 void LayerBg::update(float) {
     checkBgPos(2.0f);
-    GameRun* run = scene_ ? scene_->getGameLayer() : nullptr;
-    ObjHero* hero = run ? run->getHero() : nullptr;
-    if (hero && hero->getState() != HeroState::kDie) {
-        const int level = static_cast<int>((hero->getEyeY() - kWeatherStart) / kWeatherStep);
+    if (hero_ && hero_->getState() != HeroState::kDie) {
+        const int level = static_cast<int>((hero_->getEyeY() - kWeatherStart) / kWeatherStep);
         if (level > weatherLevel_) {
             ++weatherLevel_;
             changing_ = true;

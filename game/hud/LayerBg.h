@@ -16,6 +16,7 @@ class Sprite;
 }
 
 class GameScene;
+class ObjHero;
 
 class LayerBg : public LayerBase {
 public:
@@ -29,6 +30,9 @@ public:
     void initView();
     void update(float dt) override;
     void refreshData() override {}
+    // The hero whose eye height sets the tint (non-owning; the scene hands it in). Without one the
+    // planes only scroll.
+    void setHero(ObjHero* hero) { hero_ = hero; }
 
     // Moves the back plane down by d and the front plane by 2d; a tile whose centre reaches −H
     // jumps up by 2880.
@@ -52,5 +56,6 @@ private:
     bool brightening_ = false;
     bool changing_ = false;
     int weatherLevel_ = 0;
-    GameScene* scene_ = nullptr;  // owner, not owned
+    GameScene* scene_ = nullptr;  // owner, not owned, not reached through
+    ObjHero* hero_ = nullptr;     // the run controller's child, not owned
 };

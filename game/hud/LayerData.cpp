@@ -6,13 +6,37 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/app/GameScene.h"
 #include "game/menu/LayerRank.h"
 #include "game/menu/LayerShop.h"
-#include "game/menu/PanelTool.h"
 #include "game/run/GameRun.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
+
+namespace {
+
+using game_assets::Sound;
+using game_assets::tags::BackKey;
+using game_assets::tags::Pause;
+
+// The z-orders of the suspending panels.
+constexpr int kPauseZ = 1, kBackKeyZ = 10;
+
+}  // namespace
+
+LayerData::LayerData()
+    : rack_(this),
+      panels_({.hud = this,
+               .startRun =
+                   [this] {
+                       if (run_) run_->startGame();
+                   },
+               .coins = [this] { return getCurMoney(); },
+               .distance = [this] { return getCurLength(); },
+               .showRank = [this] { setRankShowHide(true); }}),
+      suspending_({.hud = this,
+                   .mayOpen = [this] { return !isLeaving(); },
+                   .toMenu = [this] { leaveTo(Leave::ToMenu); }}) {}
 
 LayerData* LayerData::create(GameScene* scene) {
     auto* layer = new LayerData();
@@ -41,29 +65,27 @@ void LayerData::initView() {
         addChild(shop_, kSubLayerZ);
         shop_->setVisible(false);
         shop_->setStartSL(false);
-        blockTouchesUnder(shop_);
+        // The skill buttons' stocks follow each purchase (the coins label is the run's own).
+        shop_->setOnPurchase([this] { refreshStocks(); });
+        PanelTool::blockTouchesUnder(shop_);
     }
     rank_ = LayerRank::create();
     if (rank_) {
         addChild(rank_, kSubLayerZ);
         rank_->setVisible(false);
-        blockTouchesUnder(rank_);
+        PanelTool::blockTouchesUnder(rank_);
     }
     scheduleOnce([this](float dt) { showHelp(dt); }, kHelpDelay, "showHelp");
     // The stocks are shown from the start; the run's numbers take over on the first frame.
     refreshData();
 }
 
-GameRun* LayerData::run() const {
-    return scene_ ? scene_->getGameLayer() : nullptr;
-}
-
 void LayerData::onHudButton(int tag) {
-    GameRun* r = run();
+    GameRun* r = run_;
     switch (tag) {
         case Tag::kShop:
             // Without a shop there is nothing to hold the run for.
-            if (!shop_ || leaving_) return;
+            if (!shop_ || isLeaving()) return;
             GameRun::isPause = true;
             shop_->refreshData();
             shop_->setShowHide(true);
@@ -72,11 +94,11 @@ void LayerData::onHudButton(int tag) {
             stopView();
             break;
         case Tag::kFire:
-            Audio::getInstance()->playEffect(3);
+            Audio::getInstance()->playEffect(Sound::kFire);
             if (r) r->castSkill0();
             break;
         case Tag::kShield:
-            Audio::getInstance()->playEffect(14);
+            Audio::getInstance()->playEffect(Sound::kShield);
             if (r) r->castSkill1();
             break;
         default:
@@ -84,11 +106,17 @@ void LayerData::onHudButton(int tag) {
     }
 }
 
-void LayerData::refreshData() {
+void LayerData::refreshStocks() {
     if (!root_) return;
     GameData* data = GameData::getInstance();
     NodeTool::RefreshTextBMFontNum(root_, Tag::kStock0, data->getPropNum(0));
     NodeTool::RefreshTextBMFontNum(root_, Tag::kStock1, data->getPropNum(1));
+}
+
+void LayerData::refreshData() {
+    if (!root_) return;
+    GameData* data = GameData::getInstance();
+    refreshStocks();
     NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, data->getMoneyNum());
     NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, getCurLength());
     if (rank_) rank_->refreshData();
@@ -98,7 +126,7 @@ void LayerData::refreshData() {
 void LayerData::update(float) {
     if (shop_ && !shop_->isVisible()) GameRun::isPause = false;
     if (GameRun::isPause) return;
-    if (GameRun* r = run()) {
+    if (GameRun* r = run_) {
         NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, r->getPathHeight());
         NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, r->getCurMoneyNum());
     }
@@ -113,13 +141,11 @@ void LayerData::registerTouch() {
 }
 
 int LayerData::getCurLength() const {
-    GameRun* r = run();
-    return r ? r->getPathHeight() : 0;
+    return run_ ? run_->getPathHeight() : 0;
 }
 
 int LayerData::getCurMoney() const {
-    GameRun* r = run();
-    return r ? r->getCurMoneyNum() : 0;
+    return run_ ? run_->getCurMoneyNum() : 0;
 }
 
 void LayerData::setRankShowHide(bool show) {
@@ -128,10 +154,13 @@ void LayerData::setRankShowHide(bool show) {
         // on it.
         LayerRank* fresh = LayerRank::create();
         if (fresh) {
-            if (rank_) removeChild(rank_);
+            if (rank_) {
+                PanelDim::drop(rank_);
+                removeChild(rank_);
+            }
             rank_ = fresh;
             addChild(rank_, kSubLayerZ);
-            blockTouchesUnder(rank_);
+            PanelTool::blockTouchesUnder(rank_);
         }
     }
     if (!rank_) return;
@@ -139,58 +168,30 @@ void LayerData::setRankShowHide(bool show) {
     rank_->refreshData();
 }
 
-void LayerData::blockTouchesUnder(eng::Node* layer, std::function<bool()> open) {
-    // While the layer shows, a touch its buttons leave reaches nothing under it, also while it pops
-    // in (and covers less than the screen); with `open`, only while that says so.
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [layer, open = std::move(open)](eng::Touch*, eng::Event*) {
-        return layer->isVisibleInTree() && (!open || open());
-    };
-    layer->addEventListener(listener);
-}
-
-void LayerData::tracePanel(const char* name, bool show) {
-    PanelTool::tracePanel(name, show);
-}
-
-void LayerData::leaveTo(void (GameScene::*to)(float)) {
-    if (leaving_ || !scene_) return;
-    leaving_ = true;
-    GameScene* scene = scene_;
-    scheduleOnce([scene, to](float dt) { (scene->*to)(dt); }, 0, "leave");
-}
-
-// ---- time bars
-
-void LayerData::createTimeBar(int propId) {
-    for (ObjPropTimeBar* bar : bars_)
-        if (bar->getClassId() == propId && bar->getIsExist()) return;
-    ObjPropTimeBar* bar = ObjPropTimeBar::create(propId, static_cast<int>(bars_.size()));
-    if (!bar) return;
-    addChild(bar, 1);
-    bars_.pushBack(bar);
-}
+// ---- time bars and panels
 
 void LayerData::updateBar() {
-    GameRun* r = run();
-    if (!r) return;
-    // A bar that runs out asks to leave; its removal comes at the end of its slide.
-    for (ObjPropTimeBar* bar : eng::RefVector<ObjPropTimeBar>(bars_))
-        if (bar->getIsExist()) bar->updateLoadProgress(r->getPropTime(bar->getClassId()));
+    if (run_) rack_.update(*run_);
 }
 
-void LayerData::neatenAllBar() {
-    for (std::size_t i = 0; i < bars_.size(); ++i) {
-        ObjPropTimeBar* bar = bars_.at(i);
-        bar->setPosId(static_cast<int>(i));
-        bar->setState(ObjPropTimeBar::State::kMove);
+void LayerData::stopView() {
+    suspending_.open(game_assets::kPauseLayout, kPauseZ, Pause::kContinue, Pause::kMenu, "pause");
+}
+
+void LayerData::bleakMenuView() {
+    suspending_.open(game_assets::kBackKeyLayout, kBackKeyZ, BackKey::kContinue, BackKey::kMenu, "backkey");
+}
+
+void LayerData::onBackKey() {
+    if (isLeaving()) return;
+    // The topmost panel first: the board (over the results), the shop, then the run's own panels.
+    if (rank_ && rank_->isVisible()) {
+        if (RunPanels::isPanelUp(rank_)) setRankShowHide(false);
+        return;
     }
-}
-
-void LayerData::clearBar(ObjPropTimeBar* bar) {
-    eng::RefPtr<ObjPropTimeBar> hold(bar);
-    bars_.eraseObject(bar);
-    neatenAllBar();
-    removeChild(bar);
+    if (shop_ && shop_->isVisible()) {
+        if (RunPanels::isPanelUp(shop_)) shop_->setShowHide(false);
+        return;
+    }
+    if (!panels_.backKey()) bleakMenuView();
 }

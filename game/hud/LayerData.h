@@ -5,6 +5,10 @@
 // results screen, and the pause and back-key panels, which suspend the scene under a snapshot of
 // it. It also holds the shop and the ranking board as hidden children.
 //
+// Three helpers do the work: the time-bar rack (TimeBarRack), the run's panels in one phase
+// (RunPanels: help, running, failed, results, leaving) and the suspending panels (SuspendingPanel);
+// the methods below that name them hand on to them.
+//
 // Touches: a button's touch is the button's (it swallows it, so the hero does not also jump); the
 // HUD's own listener claims every other touch without swallowing it, so the run controller still
 // hears it. The help, failure and results panels, the shop and the ranking board are modal: they
@@ -18,9 +22,11 @@
 
 #include <functional>
 
-#include "engine/base/RefVector.h"
+#include "game/app/GameAssets.h"
 #include "game/app/SceneBase.h"
-#include "game/hud/ObjPropTimeBar.h"
+#include "game/hud/RunPanels.h"
+#include "game/hud/SuspendingPanel.h"
+#include "game/hud/TimeBarRack.h"
 
 namespace eng {
 class Scene;
@@ -36,21 +42,26 @@ class LayerShop;
 
 class LayerData : public LayerBase {
 public:
-    static constexpr int kFailureTag = 7443;
-    static constexpr int kHelpTag = 5682;
+    static constexpr int kFailureTag = RunPanels::kFailureTag;
+    static constexpr int kHelpTag = RunPanels::kHelpTag;
     // Label and button tags of the HUD layout.
-    struct Tag {
-        static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463,
-                             kShield = 464, kStock0 = 465, kStock1 = 466;
-    };
-    static constexpr float kHelpDelay = 0.3f;
+    using Tag = game_assets::tags::Hud;
+    static constexpr float kHelpDelay = RunPanels::kHelpDelay;
     static constexpr int kSubLayerZ = 10;
+    using Leave = RunPanels::Leave;
 
     static LayerData* create(GameScene* scene);
     bool init() override;
+    // The run controller whose numbers it shows and whose skills and start its buttons call
+    // (non-owning; the scene hands it in).
+    void setRun(GameRun* run) { run_ = run; }
+    // What leaving does (the scene's switches); called at most once, on the frame after leaveTo.
+    void setOnLeave(std::function<void(Leave)> onLeave) { panels_.setOnLeave(std::move(onLeave)); }
     void initData() {}
     void initView();
     void refreshData() override;
+    // The two skill items' stocks, from the record.
+    void refreshStocks();
     void update(float dt) override;
     void registerTouch();
 
@@ -63,56 +74,54 @@ public:
     eng::ui::Widget* getLayoutRoot() const { return root_; }
     GameScene* getGameScene() const { return scene_; }
 
-    // ---- time bars
+    // ---- time bars (TimeBarRack)
     // A bar for the prop, unless one that still counts is on screen (it refills by itself).
-    void createTimeBar(int propId);
+    void createTimeBar(int propId) { rack_.create(propId); }
     // Each frame: every counting bar shows its prop's time.
     void updateBar();
     // Every listed bar moves to the slot of its index.
-    void neatenAllBar();
+    void neatenAllBar() { rack_.neaten(); }
     // A bar that has slid out: unlisted, the others re-slot, the bar leaves the HUD.
-    void clearBar(ObjPropTimeBar* bar);
-    const eng::RefVector<ObjPropTimeBar>& getBars() const { return bars_; }
+    void clearBar(ObjPropTimeBar* bar) { rack_.clear(bar); }
+    const eng::RefVector<ObjPropTimeBar>& getBars() const { return rack_.bars(); }
 
-    // ---- panels
+    // ---- panels (SuspendingPanel, RunPanels)
     // A scene showing the game scene as last drawn, dimmed (black at alpha 100), without a panel.
-    eng::Scene* getTwoScene();
+    eng::Scene* getTwoScene() { return suspending_.snapshot(); }
     // The pause panel (button 462) and the back-key panel (any key release): each pushes a
     // snapshot scene; continue pops it, menu pops it and leaves to the menu, banking nothing.
     void stopView();
     void bleakMenuView();
     // The failure panel, once per run.
-    void failView();
+    void failView() { panels_.failView(); }
     // The results screen, which banks the run.
-    void totalView();
+    void totalView() { panels_.totalView(); }
     // 0.3 s after the HUD is built: the help panel on the very first run, else the run starts.
-    void showHelp(float);
+    void showHelp(float) { panels_.showHelp(); }
 
     // Schedules a scene switch of the game scene once, on the next frame.
-    void leaveTo(void (GameScene::*to)(float));
-    bool isLeaving() const { return leaving_; }
+    void leaveTo(Leave to) { panels_.leaveTo(to); }
+    bool isLeaving() const { return panels_.phase() == RunPanels::Phase::Leaving; }
     // True from the push of a snapshot scene until its pop.
-    bool isSuspended() const { return suspended_; }
+    bool isSuspended() const { return suspending_.isOpen(); }
+    RunPanels::Phase getPhase() const { return panels_.phase(); }
+
+    // The back key. Over the ranking board, the shop, the results, the failure panel or the help
+    // panel it does what that panel's close (or only) button does, once the panel is fully up,
+    // and nothing while it pops in or shrinks out; it never opens a panel over another, nor once
+    // the run has failed. Otherwise it opens the back-key panel (bleakMenuView).
+    void onBackKey();
 
 private:
-    GameRun* run() const;
-    eng::ui::Widget* loadPanel(const char* layout) const;
+    LayerData();
     void onHudButton(int tag);
-    void openSuspending(const char* layout, int z, int continueTag, int menuTag, const char* name);
-    void resume(const char* name);
-    void tracePanel(const char* name, bool show);
-    static void blockTouchesUnder(eng::Node* layer, std::function<bool()> open = nullptr);
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
-    GameScene* scene_ = nullptr;       // owner, not owned
-    eng::RefVector<ObjPropTimeBar> bars_;
-    LayerShop* shop_ = nullptr;  // child, z 10
-    LayerRank* rank_ = nullptr;  // child, z 10
-    eng::RefPtr<eng::Scene> snapshot_;
-    LayerBase* total_ = nullptr;  // child, z 8, once the run is over
-    bool leaving_ = false;
-    bool suspended_ = false;
-    bool failShown_ = false;
-    bool failClosed_ = false;
-    bool helpClosed_ = false;
+    GameScene* scene_ = nullptr;       // owner, not owned, not reached through
+    GameRun* run_ = nullptr;           // sibling, not owned
+    LayerShop* shop_ = nullptr;        // child, z 10
+    LayerRank* rank_ = nullptr;        // child, z 10
+    TimeBarRack rack_;
+    RunPanels panels_;
+    SuspendingPanel suspending_;
 };

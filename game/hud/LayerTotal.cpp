@@ -1,25 +1,20 @@
 #include "game/hud/LayerTotal.h"
 
+#include <algorithm>
+
+#include "engine/actions/Action.h"
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/app/GameScene.h"
-#include "game/hud/LayerData.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
-namespace {
-
-constexpr int kResultsSound = 16;
-
-}  // namespace
-
-LayerTotal* LayerTotal::create(LayerData* hud) {
+LayerTotal* LayerTotal::create(RunLinks run) {
     auto* layer = new LayerTotal();
-    layer->hud_ = hud;
+    layer->run_ = std::move(run);
     return eng::finishCreate(layer, layer->init());
 }
 
@@ -27,7 +22,7 @@ bool LayerTotal::init() {
     if (!LayerBase::init()) return false;
     // Pops in and shrinks about the screen's centre, as every layer scales about its middle.
 
-    Audio::getInstance()->playEffect(kResultsSound);
+    Audio::getInstance()->playEffect(game_assets::Sound::kResults);
     root_ = eng::ui::loadLayout(game_assets::kResultsLayout);
     if (root_) {
         addChild(root_, 0);
@@ -37,8 +32,8 @@ bool LayerTotal::init() {
 
     // Banked once, before anything is shown: the coins, then the ranking, as one write.
     GameData* data = GameData::getInstance();
-    const int coins = hud_->getCurMoney();
-    const int distance = hud_->getCurLength();
+    const int coins = runCoins();
+    const int distance = runDistance();
     previousBest_ = data->getLengthRank(0);
     data->saveRun(coins, distance);
     eng::Trace& trace = eng::Trace::get();
@@ -60,13 +55,13 @@ void LayerTotal::onButton(int tag) {
     switch (tag) {
         case Tag::kMenu:
         case Tag::kClose:
-            hud_->leaveTo(&GameScene::gotoMainMenuScene);
+            if (run_.toMenu) run_.toMenu();
             break;
         case Tag::kRank:
-            hud_->setRankShowHide(true);
+            if (run_.showRank) run_.showRank();
             break;
         case Tag::kAgain:
-            hud_->leaveTo(&GameScene::gotoMySelf);
+            if (run_.again) run_.again();
             break;
         default:
             break;
@@ -76,12 +71,14 @@ void LayerTotal::onButton(int tag) {
 void LayerTotal::refreshData() {
     if (!root_) return;
     NodeTool::RefreshTextBMFontNum(root_, Tag::kBest, GameData::getInstance()->getLengthRank(0));
-    NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, hud_->getCurMoney());
+    NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, runCoins());
 }
 
 void LayerTotal::countStep(float) {
     shown_ += kCountStep;
-    const int distance = hud_->getCurLength();
+    const int distance = runDistance();
+    // The badge pops up as the count passes the best before this run, for a strictly better run.
+    if (distance > previousBest_ && std::min(shown_, distance) > previousBest_) showRecordBadge();
     if (shown_ >= distance) {
         shown_ = distance;
         if (distance > previousBest_) refreshData();
@@ -89,4 +86,21 @@ void LayerTotal::countStep(float) {
         unschedule("count");
     }
     NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, shown_);
+}
+
+void LayerTotal::showRecordBadge() {
+    eng::Node* badge = root_ ? root_->getChildByTag(Tag::kNewRecord) : nullptr;
+    if (!badge || badge->isVisible()) return;
+    badge->setVisible(true);
+    badge->setScale(0.3f);
+    badge->runAction(
+        eng::Sequence::create({eng::ScaleTo::create(0.15f, 1.15f), eng::ScaleTo::create(0.1f, 1.0f)}));
+}
+
+int LayerTotal::runCoins() const {
+    return run_.coins ? run_.coins() : 0;
+}
+
+int LayerTotal::runDistance() const {
+    return run_.distance ? run_.distance() : 0;
 }

@@ -2,29 +2,38 @@
 // creation it banks the run in one transaction (the coins added to the balance, the distance
 // entered into the ranking), then counts the distance up by 10 a frame (label 29). The best label
 // (30) shows the best before this run and is replaced only when the count ends, and only for a
-// strictly better run; label 31 shows the run's coins. Buttons: 443 and 28 to the menu, 444 the
+// strictly better run, and the badge 446 ("NEW RECORD!", hidden until then) pops up as the count
+// passes that best; label 31 shows the run's coins. Buttons: 443 and 28 to the menu, 444 the
 // ranking board over the screen, 445 play again.
 //
 // Trace: "bank" {coins, distance, best} when it banks (best: the best before this run).
 #pragma once
 
+#include <functional>
+
+#include "game/app/GameAssets.h"
 #include "game/app/SceneBase.h"
 
 namespace eng::ui {
 class Widget;
 }
 
-class LayerData;
-
 class LayerTotal : public LayerBase {
 public:
-    struct Tag {
-        static constexpr int kDistance = 29, kBest = 30, kCoins = 31, kMenu = 443, kRank = 444, kAgain = 445,
-                             kClose = 28;
+    // What the screen reads of the run and what its buttons ask for; the HUD that opens it hands
+    // them in.
+    struct RunLinks {
+        std::function<int()> coins;      // the run's coins
+        std::function<int()> distance;   // the run's distance
+        std::function<void()> toMenu;    // 443, 28
+        std::function<void()> again;     // 445
+        std::function<void()> showRank;  // 444
     };
+
+    using Tag = game_assets::tags::Results;
     static constexpr int kCountStep = 10;
 
-    static LayerTotal* create(LayerData* hud);
+    static LayerTotal* create(RunLinks run);
     bool init() override;
     void refreshData() override;
     // One frame of the count-up; stops itself at the run's distance.
@@ -37,9 +46,12 @@ public:
 
 private:
     void onButton(int tag);
+    void showRecordBadge();
+    int runCoins() const;
+    int runDistance() const;
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
-    LayerData* hud_ = nullptr;         // owner, not owned
+    RunLinks run_;
     int shown_ = 0;
     int previousBest_ = 0;
     bool counting_ = false;

@@ -1,32 +1,20 @@
 #include "game/hud/ObjPropTimeBar.h"
 
+#include <iterator>
+
 #include "engine/actions/Action.h"
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/scene/ProgressTimer.h"
 #include "game/app/GameAssets.h"
 #include "game/course/GlobalsData.h"
-#include "game/hud/LayerData.h"
 
 namespace {
 
 // The icon of each prop id: 0 and 1 share the double-coins icon.
 const char* iconOf(int classId) {
-    switch (classId) {
-        case 0:
-        case 1:
-            return "bar/wb3.png";
-        case 2:
-            return "bar/wb2.png";
-        case 3:
-            return "bar/wb6.png";
-        case 4:
-            return "bar/wb5.png";
-        case 5:
-            return "bar/wb4.png";
-        default:
-            return nullptr;
-    }
+    if (classId < 0 || classId >= static_cast<int>(std::size(game_assets::kBarIconOfProp))) return nullptr;
+    return game_assets::kBarIconOfProp[classId];
 }
 
 constexpr int kSlideTag = 1;
@@ -99,7 +87,8 @@ void ObjPropTimeBar::setState(int state) {
             break;
         case State::kOut:
             slideTo({offX(), getPositionY()}, kOutTag, [](ObjPropTimeBar* b) {
-                if (auto* hud = dynamic_cast<LayerData*>(b->getParent())) hud->clearBar(b);
+                // A copy: dropping the bar may free it, and its call-back with it.
+                if (auto onOut = b->onOut_) onOut(b);
             });
             break;
         default:

@@ -2,11 +2,13 @@
 // icon and a fill ("bar/wb1.png") that shrinks towards its left edge as the prop's time runs down.
 // It slides in from the left to its slot (slot p's centre at H − (h × p + 70), resting x w / 2 + 20),
 // slides to a new slot when the HUD re-slots its bars, and slides out when the time reaches zero, at
-// the end of which it asks the HUD to drop it.
+// the end of which it calls what its owner handed it (setOnOut), which drops it.
 //
 // States (setState): 0 access (sliding in), 1 common (resting), 2 move (to its slot), 3 out.
 // Trace: "bar" {prop, slot, state} on each state change.
 #pragma once
+
+#include <functional>
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/Sprite.h"
@@ -32,6 +34,9 @@ public:
     virtual bool getIsExist() const { return isExist_; }
     virtual void setIsExist(bool v) { isExist_ = v; }
 
+    // Called with this bar when its slide out ends.
+    void setOnOut(std::function<void(ObjPropTimeBar*)> onOut) { onOut_ = std::move(onOut); }
+
     int getState() const { return state_; }
     void setState(int state);
     // The fill from the prop's remaining seconds; at zero or below the bar leaves (once).
@@ -56,4 +61,5 @@ private:
     bool isExist_ = true;
     eng::ProgressTimer* fill_ = nullptr;  // child, z 2
     eng::Size visibleSize_;
+    std::function<void(ObjPropTimeBar*)> onOut_;
 };

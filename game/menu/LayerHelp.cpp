@@ -2,13 +2,13 @@
 
 #include "engine/director/Director.h"
 #include "engine/ui/LayoutReader.h"
-#include "game/menu/PanelTool.h"
-#include "game/toolkit/NodeTool.h"
+#include "game/app/GameAssets.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
-constexpr const char* kFile = "publish/Ui_11.json";
-constexpr int kClose = 606;
+constexpr const char* kFile = game_assets::kHelpLayout;
+constexpr int kClose = game_assets::tags::Help::kClose;
 
 }  // namespace
 
@@ -36,11 +36,5 @@ void LayerHelp::initView() {
 }
 
 void LayerHelp::setShowHide(bool show) {
-    PanelTool::tracePanel("help", show);
-    if (show) {
-        setVisible(true);
-        NodeTool::scaleSize(this);
-    } else {
-        NodeTool::scaleSizeHideMySelf(this);
-    }
+    PanelTool::showHide(this, "help", show);
 }

@@ -1,5 +1,6 @@
 #include "game/menu/LayerMenu.h"
 
+#include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Log.h"
@@ -8,19 +9,17 @@
 #include "engine/ui/Widget.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/menu/LayerHelp.h"
-#include "game/menu/LayerRank.h"
-#include "game/menu/LayerShop.h"
-#include "game/menu/MenuScene.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
 constexpr const char* kFile = game_assets::kMenuScene;
-constexpr int kIntro = 10004, kTitle = 10005, kButtons = 10006;
-constexpr int kPlay = 3, kRank = 4, kShop = 5, kSettings = 6, kHelp = 7;
-constexpr int kCoins = 456, kStock0 = 465, kStock1 = 466;
+using Tag = game_assets::tags::Menu;
+constexpr int kIntro = Tag::kIntro, kTitle = Tag::kTitle, kButtons = Tag::kButtons;
+constexpr int kPlay = Tag::kPlay, kRank = Tag::kRank, kShop = Tag::kShop, kSettings = Tag::kSettings,
+              kHelp = Tag::kHelp;
+constexpr int kCoins = Tag::kCoins, kStock0 = Tag::kStock0, kStock1 = Tag::kStock1;
 
 eng::Armature* armatureOf(eng::Node* node) {
     if (!node) return nullptr;
@@ -67,9 +66,27 @@ void LayerMenu::initView() {
         // Without its intro the menu would never appear: show it at once.
         revealMenu();
     }
+    startIdleLife(title);
+    // Each counter's number starts right of its icon, however many digits it has.
+    for (int tag : {kCoins, kStock0, kStock1})
+        if (eng::Node* counter = root_->getChildByTag(tag))
+            for (eng::Node* label : counter->getChildren()) label->setAnchorPoint({0, 0.5f});
     if (eng::ui::Widget* ui = PanelTool::layoutRoot(buttons, kFile))
         for (int tag : {kPlay, kRank, kShop, kSettings, kHelp})
             PanelTool::attachButton(ui, tag, kFile, [this](int t) { onButton(t); });
+}
+
+void LayerMenu::startIdleLife(eng::Node* title) {
+    // Slow loops that keep the menu alive once the intro has played: the moon's glow swells and
+    // ebbs, the mist drifts to and fro, the ninja of the title hovers.
+    auto loop = [](eng::Node* node, eng::Action* there, eng::Action* back) {
+        if (node) node->runAction(eng::RepeatForever::create(eng::Sequence::create({there, back})));
+    };
+    loop(root_->getChildByName("moon glow"), eng::FadeTo::create(2.0f, 120), eng::FadeTo::create(2.0f, 255));
+    loop(root_->getChildByName("mist"), eng::MoveBy::create(7.0f, {-40, 0}),
+         eng::MoveBy::create(7.0f, {40, 0}));
+    loop(title ? title->getChildByName("ninja") : nullptr, eng::MoveBy::create(1.1f, {0, 10}),
+         eng::MoveBy::create(1.1f, {0, -10}));
 }
 
 void LayerMenu::revealMenu() {
@@ -91,19 +108,19 @@ void LayerMenu::onButton(int tag) {
     switch (tag) {
         case kPlay:
             // Never change scenes inside a touch handler: on the next tick.
-            scheduleOnce(&MenuScene::playGame, 0, "playGame");
+            if (links_.play) scheduleOnce(links_.play, 0, "playGame");
             break;
         case kRank:
-            if (LayerRank* rank = scene_->getRankLayer()) rank->setShowHide(true);
+            if (links_.rank) links_.rank();
             break;
         case kShop:
-            if (LayerShop* shop = scene_->getShopLayer()) shop->setShowHide(true);
+            if (links_.shop) links_.shop();
             break;
         case kSettings:
-            scene_->setSetterLayerShowHide(true);
+            if (links_.settings) links_.settings();
             break;
         case kHelp:
-            if (LayerHelp* help = scene_->getHelpLayer()) help->setShowHide(true);
+            if (links_.help) links_.help();
             break;
         default:
             break;

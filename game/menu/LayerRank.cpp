@@ -9,14 +9,14 @@
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/course/GlobalsData.h"
-#include "game/menu/PanelTool.h"
-#include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
 constexpr const char* kFile = game_assets::kRankingLayout;
-constexpr int kClose = 64;
-constexpr int kFirstRow = 100, kRows = 8;
+using Tag = game_assets::tags::Ranking;
+constexpr int kClose = Tag::kClose;
+constexpr int kFirstRow = Tag::kFirstRow, kRows = Tag::kRows;
 // Where a row shows its distance (with a title, or alone) and its title, in row coordinates.
 constexpr eng::Vec2 kDistanceAt{330, 70}, kDistanceAloneAt{230, 70}, kTitleAt{200, 70};
 constexpr float kFontSize = 40;
@@ -54,7 +54,7 @@ void LayerRank::fillRow(int index) {
     }
     if (d <= 0) return;
     char image[32];
-    std::snprintf(image, sizeof image, "chenghao/ch%d.png", getLeve(d));
+    std::snprintf(image, sizeof image, game_assets::kRankTitleFormat, getLeve(d));
     // A missing title image is reported by the sprite; the row keeps its number.
     if (auto* title = eng::Sprite::create(image)) {
         title->setPosition(kTitleAt);
@@ -63,13 +63,7 @@ void LayerRank::fillRow(int index) {
 }
 
 void LayerRank::setShowHide(bool show) {
-    PanelTool::tracePanel("rank", show);
-    if (show) {
-        setVisible(true);
-        NodeTool::scaleSize(this);
-    } else {
-        NodeTool::scaleSizeHideMySelf(this);
-    }
+    PanelTool::showHide(this, "rank", show);
 }
 
 int LayerRank::getLeve(int distance) {

@@ -1,14 +1,15 @@
 #include "game/menu/LayerSetter.h"
 
 #include "engine/ui/LayoutReader.h"
-#include "game/menu/MenuScene.h"
-#include "game/menu/PanelTool.h"
+#include "game/app/GameAssets.h"
 #include "game/toolkit/Audio.h"
+#include "game/toolkit/PanelTool.h"
 
 namespace {
 
-constexpr const char* kFile = "publish/Ui_2.json";
-constexpr int kSoundOn = 13, kSoundOff = 14, kClose = 15;
+using Tag = game_assets::tags::Settings;
+constexpr const char* kFile = game_assets::kSettingsLayout;
+constexpr int kSoundOn = Tag::kSoundOn, kSoundOff = Tag::kSoundOff, kClose = Tag::kClose;
 
 }  // namespace
 
@@ -52,7 +53,7 @@ void LayerSetter::onButton(int tag) {
             Audio::getInstance()->pauseAll(false);
             break;
         case kClose:
-            if (scene_) scene_->setSetterLayerShowHide(false);
+            if (onClose_) onClose_();
             break;
         default:
             break;

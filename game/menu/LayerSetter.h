@@ -3,6 +3,8 @@
 // it (its own setShowHide does nothing).
 #pragma once
 
+#include <functional>
+
 #include "game/app/SceneBase.h"
 
 class MenuScene;
@@ -10,6 +12,8 @@ class MenuScene;
 class LayerSetter : public LayerBase {
 public:
     static LayerSetter* create(MenuScene* scene);
+    // What the close button does (the scene hands in its closing of this panel).
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
     bool init() override;
     void initData() {}
     void initView();
@@ -17,7 +21,8 @@ public:
 private:
     void onButton(int tag);
 
-    MenuScene* scene_ = nullptr;     // owner, not owned
+    MenuScene* scene_ = nullptr;  // owner, not owned, not reached through
+    std::function<void()> onClose_;
     eng::Node* root_ = nullptr;      // the layout's root widget, child of this layer
     eng::Node* soundOn_ = nullptr;   // tag 13, shown while muted
     eng::Node* soundOff_ = nullptr;  // tag 14, shown while sound plays

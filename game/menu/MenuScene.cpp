@@ -2,16 +2,15 @@
 
 #include "engine/director/Director.h"
 #include "engine/input/Event.h"
-#include "game/app/GameScene.h"
+#include "game/app/GameFlow.h"
 #include "game/app/HostBridge.h"
 #include "game/menu/LayerHelp.h"
 #include "game/menu/LayerMenu.h"
 #include "game/menu/LayerRank.h"
 #include "game/menu/LayerSetter.h"
 #include "game/menu/LayerShop.h"
-#include "game/menu/PanelTool.h"
 #include "game/toolkit/Audio.h"
-#include "game/toolkit/NodeTool.h"
+#include "game/toolkit/PanelTool.h"
 
 MenuScene* MenuScene::createScene() {
     return eng::createWith<MenuScene>();
@@ -31,6 +30,7 @@ bool MenuScene::init() {
     if (rankLayer_) addChild(rankLayer_, 12);
     helpLayer_ = LayerHelp::create();
     if (helpLayer_) addChild(helpLayer_, 12);
+    wireLayers();
     for (eng::Node* panel : {static_cast<eng::Node*>(setterLayer_), static_cast<eng::Node*>(shopLayer_),
                              static_cast<eng::Node*>(rankLayer_), static_cast<eng::Node*>(helpLayer_)})
         if (panel) panel->setVisible(false);
@@ -39,21 +39,42 @@ bool MenuScene::init() {
     // Once the menu is on screen, what a run reads first is read ahead, a step a frame.
     schedule(
         [this](float) {
-            if (!GameScene::prefetch(prefetchStep_++)) unschedule("prefetch");
+            GameFlow* flow = GameFlow::get();
+            if (!flow || !flow->prefetchRun(prefetchStep_++)) unschedule("prefetch");
         },
         0, "prefetch");
     return true;
 }
 
+void MenuScene::wireLayers() {
+    if (menuLayer_) {
+        LayerMenu::Links links;
+        links.play = &MenuScene::playGame;
+        links.rank = [this] {
+            if (rankLayer_) rankLayer_->setShowHide(true);
+        };
+        links.shop = [this] {
+            if (shopLayer_) shopLayer_->setShowHide(true);
+        };
+        links.settings = [this] { setSetterLayerShowHide(true); };
+        links.help = [this] {
+            if (helpLayer_) helpLayer_->setShowHide(true);
+        };
+        menuLayer_->setLinks(std::move(links));
+    }
+    if (setterLayer_) setterLayer_->setOnClose([this] { setSetterLayerShowHide(false); });
+    if (shopLayer_) {
+        shopLayer_->setOnStart(&MenuScene::playGame);
+        // The top bar's coins and stocks follow each purchase.
+        shopLayer_->setOnPurchase([this] {
+            if (menuLayer_) menuLayer_->refreshData();
+        });
+    }
+}
+
 void MenuScene::setSetterLayerShowHide(bool show) {
     if (!setterLayer_) return;
-    PanelTool::tracePanel("settings", show);
-    if (show) {
-        setterLayer_->setVisible(true);
-        NodeTool::scaleSize(setterLayer_);
-    } else {
-        NodeTool::scaleSizeHideMySelf(setterLayer_);
-    }
+    PanelTool::showHide(setterLayer_, "settings", show);
 }
 
 void MenuScene::refreshData() {
@@ -64,8 +85,7 @@ void MenuScene::refreshData() {
 }
 
 void MenuScene::playGame(float) {
-    if (GameScene* next = GameScene::createScene())
-        eng::Director::get().replaceSceneWithFade(next, 0.5f, eng::Color3B::black());
+    if (GameFlow* flow = GameFlow::get()) flow->toNewRun(kPlayFade);
 }
 
 void MenuScene::registerBreak() {

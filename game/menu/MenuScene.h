@@ -14,6 +14,8 @@ class LayerHelp;
 
 class MenuScene : public SceneBase {
 public:
+    static constexpr float kPlayFade = 0.5f;
+
     static MenuScene* createScene();
     bool init() override;
 
@@ -28,17 +30,21 @@ public:
     void setSetterLayerShowHide(bool show);
     // The menu, settings, shop and ranking layers re-read what they show.
     void refreshData() override;
-    // Replaces the running scene by a new game scene through a 0.5 s fade through black. Uses no
-    // state, so any node may schedule it (with delay 0: never from inside a touch handler).
+    // Replaces the running scene by a new game scene through a 0.5 s fade through black, through
+    // the scene flow (GameFlow). Uses no state, so any node may schedule it (with delay 0: never
+    // from inside a touch handler).
     static void playGame(float delta);
     // Any key released while this scene runs asks the host to exit.
     void registerBreak();
 
 private:
+    // Hands the menu its panels' openers and the panels their buttons' actions.
+    void wireLayers();
+
     LayerMenu* menuLayer_ = nullptr;      // child, z 0
     LayerSetter* setterLayer_ = nullptr;  // child, z 10
     LayerShop* shopLayer_ = nullptr;      // child, z 10
     LayerRank* rankLayer_ = nullptr;      // child, z 12
     LayerHelp* helpLayer_ = nullptr;      // child, z 12
-    int prefetchStep_ = 0;                // the next step of GameScene::prefetch
+    int prefetchStep_ = 0;                // the next step of GameFlow::prefetchRun
 };

@@ -2,6 +2,7 @@
 
 #include "engine/physics/PhysicsBody.h"
 #include "game/app/GameAssets.h"
+#include "game/objects/BodyDef.h"
 #include "game/objects/ObjIds.h"
 
 ObjBarrier* ObjBarrier::create(int classId) {
@@ -20,18 +21,15 @@ bool ObjBarrier::init(int c) {
     // A missing image is reported by the sprite; the obstacle then has no size and no body.
     initWithFile(imageName(c));
     const eng::Size size = getContentSize();
-    attachArmature("zhudang", {size.width / 2, size.height / 2});
+    attachArmature(game_assets::kRunArmatures[game_assets::kObstacleArmature].armature,
+                   {size.width / 2, size.height / 2});
     setState(CourseObjState::kIdle);
     setPhysicsShape();
     return true;
 }
 
 void ObjBarrier::setPhysicsShape() {
-    eng::PhysicsBody* body = eng::PhysicsBody::createBox(getContentSize(), {0, 0.5f, 0.5f});
-    if (!body) return;
-    body->setDynamic(false);
-    body->setCategoryBitmask(1);
-    body->setCollisionBitmask(0);
-    body->setContactTestBitmask(1);
-    addComponent(body);
+    BodyDef def = BodyDef::boxOf(getContentSize());
+    def.dynamic = false;
+    if (eng::PhysicsBody* body = def.create()) addComponent(body);
 }

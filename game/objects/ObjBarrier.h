@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/app/GameAssets.h"
 #include "game/objects/ObjCourse.h"
 
 class ObjBarrier : public ObjCourse {
@@ -23,7 +24,7 @@ public:
 protected:
     int idleMovement() const override { return 2 * classId; }
     int burstMovement() const override { return 2 * classId + 1; }
-    int burstSound() const override { return 6; }
+    int burstSound() const override { return game_assets::Sound::kObstacleHit; }
 
 private:
     using eng::Sprite::init;

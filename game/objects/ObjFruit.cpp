@@ -1,11 +1,13 @@
 #include "game/objects/ObjFruit.h"
 
 #include "engine/physics/PhysicsBody.h"
+#include "game/app/GameAssets.h"
+#include "game/objects/BodyDef.h"
 #include "game/objects/ObjIds.h"
 
 namespace {
 
-constexpr int kHarmfulClass = 0;
+constexpr int kHarmfulClass = PickupClass::kHarmful;
 
 }  // namespace
 
@@ -14,8 +16,8 @@ ObjFruit* ObjFruit::create(int classId) {
 }
 
 std::string ObjFruit::armatureName(int classId) {
-    if (classId < 0 || classId > 6) classId = 4;
-    return "dj" + std::to_string(classId);
+    if (classId < 0 || classId >= game_assets::kPickupClasses) classId = 4;
+    return game_assets::kRunArmatures[game_assets::kFirstPickupArmature + classId].armature;
 }
 
 bool ObjFruit::init(int c) {
@@ -30,10 +32,5 @@ bool ObjFruit::init(int c) {
 void ObjFruit::setPhysicsShape() {
     // The harmful pickup has the small box.
     const float side = classId == kHarmfulClass ? 20.0f : 50.0f;
-    eng::PhysicsBody* body = eng::PhysicsBody::createBox({side, side}, {0, 0.5f, 0.5f});
-    if (!body) return;
-    body->setCategoryBitmask(1);
-    body->setCollisionBitmask(0);
-    body->setContactTestBitmask(1);
-    addComponent(body);
+    if (eng::PhysicsBody* body = BodyDef::boxOf({side, side}).create()) addComponent(body);
 }

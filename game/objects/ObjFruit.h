@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/app/GameAssets.h"
 #include "game/objects/ObjCourse.h"
 
 class ObjFruit : public ObjCourse {
@@ -23,7 +24,7 @@ public:
 protected:
     int idleMovement() const override { return 0; }
     int burstMovement() const override { return 1; }
-    int burstSound() const override { return 5; }
+    int burstSound() const override { return game_assets::Sound::kFruit; }
 
 private:
     using eng::Sprite::init;

@@ -7,6 +7,8 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/physics/PhysicsBody.h"
+#include "game/app/GameAssets.h"
+#include "game/objects/BodyDef.h"
 #include "game/objects/ObjIds.h"
 #include "game/toolkit/Audio.h"
 
@@ -28,9 +30,9 @@ constexpr float kCircleRadius = 70;
 constexpr float kWuDiPeriod = 3.0f;
 constexpr float kBlinkPhase = 0.2f;
 
-constexpr int kEffectDie = 1;
-constexpr int kEffectJump = 8;
-constexpr int kEffectLand = 11;
+constexpr int kEffectDie = game_assets::Sound::kDie;
+constexpr int kEffectJump = game_assets::Sound::kJump;
+constexpr int kEffectLand = game_assets::Sound::kLand;
 
 // A jump or a circle-round leg rises 300 points at the base speed 8, in proportion otherwise.
 float rise(float curSpeed) {
@@ -41,7 +43,7 @@ float rise(float curSpeed) {
 // host's seed and the seconds of play).
 int variant() {
     eng::sys::srand48(eng::sys::randomSeed());
-    return static_cast<int>(eng::sys::lrand48() % 3);
+    return static_cast<int>(eng::sys::lrand48() % game_assets::Sound::kVariants);
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ ObjHero* ObjHero::create() {
 
 bool ObjHero::init() {
     if (!Sprite::init()) return false;
-    animation = eng::Armature::create("renzhe");
+    animation = eng::Armature::create(game_assets::kRunArmatures[game_assets::kHeroArmature].armature);
     if (animation) {
         animation->getAnimation()->playWithIndex(kMoveWall);
         animation->getAnimation()->setMovementEventCallFunc(
@@ -252,18 +254,13 @@ void ObjHero::setShape(float radius) {
 }
 
 void ObjHero::setPhysicsShape(float radius) {
-    eng::PhysicsBody* body = eng::PhysicsBody::createCircle(radius, {0, 0.5f, 0.5f});
-    if (!body) return;
-    body->setTag(0);
-    body->setRotationEnable(false);
-    body->setDynamic(true);
-    body->setLinearDamping(0);
-    body->setGravityEnable(false);
-    body->setGroup(-1);
-    body->setCategoryBitmask(1);
-    body->setCollisionBitmask(1);
-    body->setContactTestBitmask(1);
-    addComponent(body);  // replaces the previous body
+    // Moved by the run, not by the world: no gravity, no turning; it pushes what is in category 1.
+    BodyDef def = BodyDef::circle(radius);
+    def.rotation = false;
+    def.gravity = false;
+    def.group = -1;
+    def.collision = 1;
+    if (eng::PhysicsBody* body = def.create()) addComponent(body);  // replaces the previous body
 }
 
 // ---- skill overlays
@@ -279,12 +276,12 @@ void ObjHero::setIsSkill1Show(bool v) {
 }
 
 void ObjHero::setSkillShow0() {
-    applyBoneShow("Layer5", isSkill0Show);
+    applyBoneShow(game_assets::kHeroOverlayBones[0], isSkill0Show);
 }
 
 void ObjHero::setSkillShow1() {
-    applyBoneShow("Layer6", isSkill1Show);
-    applyBoneShow("Layer7", isSkill1Show);
+    applyBoneShow(game_assets::kHeroOverlayBones[1], isSkill1Show);
+    applyBoneShow(game_assets::kHeroOverlayBones[2], isSkill1Show);
 }
 
 void ObjHero::applyBoneShow(const std::string& bone, bool show) {

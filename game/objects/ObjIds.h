@@ -1,5 +1,6 @@
 // The numbers the run's objects are known by across the game: the hero's states, the states of the
-// course objects (pickups and obstacles), and the node tags the contacts are told apart by.
+// course objects (pickups and obstacles), the node tags the contacts are told apart by, and the prop
+// ids.
 #pragma once
 
 // The hero's states (ObjHero::setState).
@@ -23,4 +24,24 @@ struct NodeTag {
     static constexpr int kHero = 1000;
     static constexpr int kFruit = 2000;    // a pickup
     static constexpr int kBarrier = 2001;  // an obstacle
+};
+
+// The ids of the timed props and the two skills (GameRun::setPropTime); the durations are
+// GlobalsData::_MaxPropTime[id]. Id 0 is never started.
+struct PropId {
+    static constexpr int kNone = 0;
+    static constexpr int kDouble = 1;  // double coins
+    static constexpr int kFrozen = 2;  // a slower climb
+    static constexpr int kSprint = 3;  // a fast zigzag; obstacles and harmful pickups are destroyed
+    static constexpr int kFire = 4;    // the fire skill
+    static constexpr int kShield = 5;  // the shield skill
+    static constexpr int kCount = 6;
+};
+
+// The pickup classes the run treats apart (ObjFruit::getClassId); 4 and above give coins.
+struct PickupClass {
+    static constexpr int kHarmful = 0;
+    static constexpr int kDouble = 1;
+    static constexpr int kFrozen = 2;
+    static constexpr int kSprint = 3;
 };

@@ -13,10 +13,8 @@
 #include "engine/text/LabelAtlas.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
-#include "game/app/GameScene.h"
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMapManage.h"
-#include "game/hud/LayerData.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
 #include "game/objects/ObjHero.h"
@@ -28,6 +26,8 @@ namespace {
 
 // The effect index of each full-screen effect of the "tx" export.
 constexpr int kDoubleTx = 0, kFrozenTx = 1, kNewScoreTx = 2, kStartTx = 3;
+
+using game_assets::Sound;
 
 bool tracing() {
     return eng::Trace::get().enabled();
@@ -75,6 +75,8 @@ void GameRun::initView() {
         hero_->setPosition(50, 400);
         addChild(hero_, 2, NodeTag::kHero);
     }
+    // The course follows the hero's eye height.
+    if (course_) course_->setHero(hero_);
 }
 
 void GameRun::contact() {
@@ -139,15 +141,13 @@ void GameRun::collision(eng::Node* node) {
     }
     fruit->setState(CourseObjState::kDestroyed);
     switch (classId) {
-        case 0:
-            if (judgePropSkillTime(3)) {
+        case PickupClass::kHarmful:
+            if (judgePropSkillTime(PropId::kSprint)) {
                 traceContact(NodeTag::kFruit, classId, "harmless");
-            } else if (judgePropSkillTime(5)) {
-                setPropTimeZero(5);
-                traceProp(5, "cleared");
-                hero_->setIsSkill1Show(false);
+            } else if (judgePropSkillTime(PropId::kShield)) {
+                useShield();
                 traceContact(NodeTag::kFruit, classId, "shield");
-            } else if (judgePropSkillTime(4)) {
+            } else if (judgePropSkillTime(PropId::kFire)) {
                 addMoney(10);
                 traceContact(NodeTag::kFruit, classId, "fire");
             } else if (hero_->getIsWuDi()) {
@@ -158,26 +158,26 @@ void GameRun::collision(eng::Node* node) {
                 showFailView();
             }
             break;
-        case 1:
+        case PickupClass::kDouble:
             traceContact(NodeTag::kFruit, classId, "prop");
             showPropDoubleTx(true);
-            setPropTime(1);
+            setPropTime(PropId::kDouble);
             addMoney(10);
             break;
-        case 2:
+        case PickupClass::kFrozen:
             traceContact(NodeTag::kFruit, classId, "prop");
-            Audio::getInstance()->playEffect(7);
+            Audio::getInstance()->playEffect(Sound::kFrozen);
             showPropFrozenTx(true);
             hero_->setCurSpeed(4);
-            setPropTime(2);
+            setPropTime(PropId::kFrozen);
             addMoney(10);
             break;
-        case 3:
+        case PickupClass::kSprint:
             traceContact(NodeTag::kFruit, classId, "prop");
-            Audio::getInstance()->playEffect(2);
+            Audio::getInstance()->playEffect(Sound::kSprint);
             hero_->setState(HeroState::kCircleRound);
             hero_->setCurSpeed(16);
-            setPropTime(3);
+            setPropTime(PropId::kSprint);
             addMoney(10);
             break;
         default:
@@ -195,14 +195,12 @@ void GameRun::BarrierCollision(eng::Node* node) {
         traceContact(NodeTag::kBarrier, classId, "ignored");
         return;
     }
-    if (judgePropSkillTime(3)) {
+    if (judgePropSkillTime(PropId::kSprint)) {
         traceContact(NodeTag::kBarrier, classId, "smashed");
         barrier->setState(CourseObjState::kDestroyed);
-    } else if (judgePropSkillTime(5)) {
+    } else if (judgePropSkillTime(PropId::kShield)) {
         traceContact(NodeTag::kBarrier, classId, "shield");
-        setPropTimeZero(5);
-        traceProp(5, "cleared");
-        hero_->setIsSkill1Show(false);
+        useShield();
         barrier->setState(CourseObjState::kDestroyed);
     } else if (hero_->getIsWuDi()) {
         traceContact(NodeTag::kBarrier, classId, "invincible");
@@ -214,8 +212,15 @@ void GameRun::BarrierCollision(eng::Node* node) {
     }
 }
 
+void GameRun::useShield() {
+    // The shield takes one blow and is gone.
+    setPropTimeZero(PropId::kShield);
+    traceProp(PropId::kShield, "cleared");
+    hero_->setIsSkill1Show(false);
+}
+
 void GameRun::showFailView() {
-    if (scene_ && scene_->getDataLayer()) scene_->getDataLayer()->failView();
+    if (onFailed_) onFailed_();
 }
 
 // ---- props
@@ -223,17 +228,17 @@ void GameRun::showFailView() {
 void GameRun::setPropTime(int id) {
     propTime_[id] = GlobalsData::_MaxPropTime[id];
     traceProp(id, "start");
-    if (scene_ && scene_->getDataLayer()) scene_->getDataLayer()->createTimeBar(id);
-    if (id == 2) {
-        if (judgePropSkillTime(3)) {
-            propTime_[3] = 0;
-            traceProp(3, "cleared");
+    if (onPropStarted_) onPropStarted_(id);
+    if (id == PropId::kFrozen) {
+        if (judgePropSkillTime(PropId::kSprint)) {
+            propTime_[PropId::kSprint] = 0;
+            traceProp(PropId::kSprint, "cleared");
             if (hero_) hero_->setCircleRoundEnded();
         }
-    } else if (id == 3) {
-        if (judgePropSkillTime(2)) {
-            propTime_[2] = 0;
-            traceProp(2, "cleared");
+    } else if (id == PropId::kSprint) {
+        if (judgePropSkillTime(PropId::kFrozen)) {
+            propTime_[PropId::kFrozen] = 0;
+            traceProp(PropId::kFrozen, "cleared");
             // Frozen is over, so its effect goes too.
             showPropFrozenTx(false);
         }
@@ -249,27 +254,27 @@ bool GameRun::judgePropTime(int id, float dt) {
 }
 
 void GameRun::RefreshPropTime(float dt) {
-    for (int id = 0; id < 6; ++id) {
+    for (int id = 0; id < PropId::kCount; ++id) {
         if (!judgePropTime(id, dt)) continue;
         traceProp(id, "expire");
         switch (id) {
-            case 1:
+            case PropId::kDouble:
                 showPropDoubleTx(false);
                 break;
-            case 2:
+            case PropId::kFrozen:
                 showPropFrozenTx(false);
                 if (hero_) hero_->setCurSpeed(8);
                 break;
-            case 3:
+            case PropId::kSprint:
                 if (hero_) {
                     hero_->setCurSpeed(8);
                     hero_->setCircleRoundEnded();
                 }
                 break;
-            case 4:
+            case PropId::kFire:
                 if (hero_) hero_->setIsSkill0Show(false);
                 break;
-            case 5:
+            case PropId::kShield:
                 if (hero_) hero_->setIsSkill1Show(false);
                 break;
             default:
@@ -283,12 +288,12 @@ void GameRun::setPropTimeZero(int id) {
 }
 
 void GameRun::castSkill0() {
-    setPropTime(4);
+    setPropTime(PropId::kFire);
     if (hero_) hero_->setIsSkill0Show(true);
 }
 
 void GameRun::castSkill1() {
-    setPropTime(5);
+    setPropTime(PropId::kShield);
     if (hero_) hero_->setIsSkill1Show(true);
 }
 
@@ -296,7 +301,7 @@ void GameRun::castSkill1() {
 
 void GameRun::addMoney(int amount) {
     addCombo(1, true);
-    if (judgePropSkillTime(1)) amount *= 2;
+    if (judgePropSkillTime(PropId::kDouble)) amount *= 2;
     curMoneyNum_ += amount;
 }
 
@@ -305,7 +310,7 @@ void GameRun::addCombo(int n, bool hit) {
         comboCount_ += n;
         comboTime_ = 1.0f;
         if (comboCount_ % 10 == 0) {
-            Audio::getInstance()->playEffect(17);
+            Audio::getInstance()->playEffect(Sound::kCombo);
             releaseComboEffe(comboCount_);
             addMoney(10);
         }
@@ -325,7 +330,7 @@ void GameRun::addComboTime(float dt) {
 void GameRun::judgeNewDate() {
     int best = GameData::getInstance()->getLengthRank(0);
     if (best > 0 && !newRecordShown_ && getPathHeight() > best) {
-        Audio::getInstance()->playEffect(15);
+        Audio::getInstance()->playEffect(Sound::kNewRecord);
         newRecordShown_ = true;
         showPropNewScoreTx(true);
     }
@@ -335,7 +340,7 @@ void GameRun::judgeNewDate() {
 
 eng::Armature* GameRun::effect(eng::Armature*& slot, int index) {
     if (!slot) {
-        slot = eng::Armature::create("tx");
+        slot = eng::Armature::create(game_assets::kRunArmatures[game_assets::kEffectsArmature].armature);
         if (!slot) return nullptr;
         slot->setPosition(visibleSize_.width / 2, visibleSize_.height / 2);
         slot->getAnimation()->playWithIndex(index);
@@ -433,7 +438,8 @@ void GameRun::showLevel(int level) {
         w = label->getContentSize().width;
         sprite->addChild(label);
     }
-    sprite->setScale(1.5f);
+    // The banner and its digits are drawn at the size they are shown: unscaled, as scaling would
+    // blur them under the nearest-texel sampling.
     float y = visibleSize_.height - 200;
     getParent()->addChild(sprite, 4);
     NodeTool::moveFormLeftToRight(sprite, {-w / 2, y}, 0.2f, {visibleSize_.width / 2 - w / 2, y}, 1.0f,

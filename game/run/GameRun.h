@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "engine/base/Geometry.h"
 #include "game/app/SceneBase.h"
+#include "game/objects/ObjIds.h"
 
 namespace eng {
 class Armature;
@@ -26,6 +28,12 @@ public:
 
     static GameRun* create(GameScene* scene);
     bool init() override;
+    // What the run tells its scene: a prop started (its time bar shows), the run failed (the
+    // failure panel opens). The scene sets them after building its layers.
+    void setOnPropStarted(std::function<void(int propId)> onPropStarted) {
+        onPropStarted_ = std::move(onPropStarted);
+    }
+    void setOnFailed(std::function<void()> onFailed) { onFailed_ = std::move(onFailed); }
 
     virtual int getPathHeight() const { return pathHeight_; }
     virtual void setPathHeight(int v) { pathHeight_ = v; }
@@ -47,7 +55,7 @@ public:
     void BarrierCollision(eng::Node* barrier);
     void showFailView();
 
-    // ---- props and skills (ids: 1 double coins, 2 frozen, 3 sprint, 4 fire, 5 shield)
+    // ---- props and skills (PropId: 1 double coins, 2 frozen, 3 sprint, 4 fire, 5 shield)
     void setPropTime(int id);
     bool judgePropTime(int id, float dt);
     void RefreshPropTime(float dt);
@@ -85,19 +93,23 @@ private:
     // Shows (restarting its animation) or hides one effect; with hidesAtEnd it hides itself when
     // its animation completes.
     void showTx(eng::Armature*& slot, int index, const char* name, bool show, bool hidesAtEnd);
+    // A harmful pickup or an obstacle hit under the shield: the shield is used up.
+    void useShield();
     void traceFrame() const;
     void traceProp(int id, const char* action) const;
     void traceEffect(const char* name, bool show) const;
     void traceContact(int tag, int classId, const char* outcome) const;
 
-    std::array<float, 6> propTime_{};
+    std::array<float, PropId::kCount> propTime_{};
     bool started_ = false;
     int pathHeight_ = 0;
     int curMoneyNum_ = 0;
     eng::Size visibleSize_;
-    LayerMapManage* course_ = nullptr;   // child
-    ObjHero* hero_ = nullptr;            // child
-    GameScene* scene_ = nullptr;         // owner
+    LayerMapManage* course_ = nullptr;  // child
+    ObjHero* hero_ = nullptr;           // child
+    GameScene* scene_ = nullptr;        // owner, not reached through
+    std::function<void(int)> onPropStarted_;
+    std::function<void()> onFailed_;
     eng::Armature* doubleTx_ = nullptr;  // children, created on first use
     eng::Armature* frozenTx_ = nullptr;
     eng::Armature* newScoreTx_ = nullptr;

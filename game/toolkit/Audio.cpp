@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "game/app/GameAssets.h"
+#include "game/app/HostBridge.h"
 
 namespace {
 
@@ -68,4 +69,8 @@ void Audio::pauseAll(bool on) {
 void setSoundOn(bool on) {
     Audio::isNoMusic = on;
     Audio::isNoEffe = on;
+}
+
+void HostBridge::setSoundOn(bool on) {
+    ::setSoundOn(on);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AppName.h"
 #include "game/app/HostBridge.h"
 #include "platform/common/Host.h"
 
@@ -70,6 +71,7 @@ ActivityHost g_host;
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    eng::setAppName(host::kAppName);
     g_vm = vm;
     // Found now, with the class loader that loads this library: later calls may come from threads
     // whose loader cannot see the app's classes.

@@ -33,16 +33,27 @@ void startSound(const Options& options) {
     g_soundStarted = true;
 }
 
-std::unique_ptr<eng::Application> createApplication(const Options& options) {
+void startGameServices(const Options& options) {
     const bool soundStarted = std::exchange(g_soundStarted, false);
-    if (options.start == "card") return createTestCard();
     // What the host activity does before the game starts: the save store, the sound device (unless
     // the host started it already), and its sound switch.
     eng::KeyValueStore::get().open(options.save);
     if (!soundStarted) eng::AudioEngine::get().init(wantsDevice(options));
     if (options.mute) HostBridge::setSoundOn(false);
+}
+
+std::unique_ptr<eng::Application> createApplicationOnly(const Options& options) {
+    if (options.start == "card") {
+        g_soundStarted = false;
+        return createTestCard();
+    }
     auto first = options.start == "game" ? AppDelegate::FirstScene::Game : AppDelegate::FirstScene::Menu;
     return std::make_unique<AppDelegate>(first);
+}
+
+std::unique_ptr<eng::Application> createApplication(const Options& options) {
+    if (options.start != "card") startGameServices(options);
+    return createApplicationOnly(options);
 }
 
 }  // namespace host

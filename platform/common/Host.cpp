@@ -20,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
 #include "platform/common/FramePacer.h"
+#include "platform/common/Runtime.h"
 #include "platform/common/Script.h"
 
 namespace host {
@@ -205,7 +206,11 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         }
         script = std::move(*parsed);
     }
-    if (!options.trace.empty() && !eng::Trace::get().open(options.trace)) return 1;
+    // The renderer outlives the runtime, which releases the textures on its device.
+    eng::Renderer renderer(backend.renderer());
+    // Every service the game runs on, started in order here and ended in reverse at the end.
+    Runtime runtime;
+    if (!runtime.startTrace(options.trace)) return 1;
     eng::sys::setVirtualClock(options.clock);
     eng::sys::setRandomSeed(options.seed);
 
@@ -213,22 +218,18 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     for (const auto& s : options.screenshots) shots.emplace(s.frame, s.path);
     for (const auto& s : options.sceneDumps) dumps.emplace(s.frame, s.path);
 
-    eng::Renderer renderer(backend.renderer());
     auto& director = eng::Director::get();
-    director.setFrameSize(backend.frameSize());
-    director.setRenderer(&renderer);
+    runtime.startRenderer(renderer, backend.frameSize());
     eng::Trace::get().setFrame(0);
 
     FrameTimes times;
     if (!options.frameTimes.empty() && !times.open(options.frameTimes)) return 1;
     times.begin();
-    // Images decode on worker threads while the scene is built and its first frames run.
-    eng::ImageDecoder::get().start(eng::ImageDecoder::suitableThreads());
+    runtime.startImageDecoder();
 
     ExecutableHost own(options.headless);
-    HostBridge::setHost(answer ? answer : &own);
-    auto app = createApplication(options);
-    HostBridge::setApplication(app.get());
+    runtime.startHost(answer ? answer : &own);
+    eng::Application* app = runtime.startApplication(options);
     int code = 0;
     if (!app || !app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "bamboo-climb: the game did not start\n");
@@ -298,15 +299,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         if (FramePacer::Nanos sleep = pacer->sleepTime(); sleep > 0) backend.sleepFor(sleep);
     }
 
-    eng::Director::reset();
-    HostBridge::setApplication(nullptr);
-    HostBridge::setHost(nullptr);
-    app.reset();
-    eng::ImageDecoder::get().stop();
-    eng::TextureCache::get().releaseGpu();
-    eng::AudioEngine::get().shutdown();
-    eng::KeyValueStore::get().close();
-    eng::Trace::get().close();
+    runtime.end();
     return code;
 }
 

@@ -18,6 +18,10 @@
 
 namespace host {
 
+// The name every host gives the game (eng::setAppName), first thing: the prefix of its diagnostic
+// lines, its save folder.
+inline constexpr const char* kAppName = "bamboo-climb";
+
 // What differs between the window and the offscreen surface.
 class Backend {
 public:
@@ -49,8 +53,14 @@ public:
     }
 };
 
-// The game's application object, or the engine test card (--start card).
+// The game's application object, or the engine test card (--start card), after
+// startGameServices unless the card.
 std::unique_ptr<eng::Application> createApplication(const Options& options);
+// What the host activity does before the game starts: the save store, the sound device (unless
+// startSound began its search), and the host's sound switch.
+void startGameServices(const Options& options);
+// The application object alone (the services started already, or the test card).
+std::unique_ptr<eng::Application> createApplicationOnly(const Options& options);
 
 // Sets the asset roots: the --assets folders first, then the game's own assets folder.
 void setAssetRoots(const Options& options, const char* argv0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AppName.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/store/KeyValueStore.h"
@@ -66,6 +67,7 @@ EMSCRIPTEN_KEEPALIVE void bc_web_store_set(const char* key, int value) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    eng::setAppName(host::kAppName);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = host::parseOptions(args, error);

@@ -366,10 +366,7 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
         ++failures;
     } else {
         eng::KeyValueStore::get().open(save);
-        GameData* data = GameData::getInstance();
-        data->readMoneyNum();
-        data->readPropNum();
-        data->readLengthRank();
+        GameData::getInstance()->reload();
         const SavedRecord stored = record();
         eng::KeyValueStore::get().close();
         if (!(stored == held)) {

@@ -63,7 +63,9 @@ std::string size(const eng::Size& s) {
 }
 
 std::string rankTitle(int i) {
-    return "chenghao/ch" + std::to_string(i) + ".png";
+    char name[64];
+    std::snprintf(name, sizeof name, game_assets::kRankTitleFormat, i);
+    return name;
 }
 
 eng::ui::Widget* layoutOf(eng::Node* node) {

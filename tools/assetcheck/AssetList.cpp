@@ -83,7 +83,11 @@ int main() {
     doc["barFill"] = ga::kBarFill;
     doc["barIcons"] = names(ga::kBarIcons);
     Json titles = Json::array();
-    for (int i = 0; i < ga::kRankTitles; ++i) titles.push_back("chenghao/ch" + std::to_string(i) + ".png");
+    for (int i = 0; i < ga::kRankTitles; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, ga::kRankTitleFormat, i);
+        titles.push_back(name);
+    }
     doc["rankTitles"] = titles;
     Json strips = Json::array();
     for (const ga::DigitStrip& d : ga::kDigitStrips)

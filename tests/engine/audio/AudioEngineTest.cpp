@@ -1,4 +1,5 @@
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AppName.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,8 @@ TEST(AudioDecode, CanDecodeTellsWhichFilesTheAssetCheckShouldReport) {
 TEST(AudioProbe, WithoutASoundDevicePrintsTheGameLineOnly) {
     const char* was = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = was ? was : "";
-    unsetenv("SDL_AUDIODRIVER");  // SDL's own choice, as on a player's machine
+    unsetenv("SDL_AUDIODRIVER");      // SDL's own choice, as on a player's machine
+    eng::setAppName("bamboo-climb");  // as the host names it
     eng::log::resetSeen();
     eng::CaughtStderr caught;
     eng::AudioEngine::get().init(true);

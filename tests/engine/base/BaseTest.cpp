@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AppName.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/JsonText.h"
@@ -172,6 +173,8 @@ TEST_F(FramePool, EachFrameDrainsThePool) {
 // ---- diagnostics
 
 TEST(Log, OneLinePerProblemOnStderrPrintedOnce) {
+    // The prefix is the application's, as its host names it.
+    eng::setAppName("bamboo-climb");
     log::setCapture(nullptr);
     log::resetSeen();
     ::testing::internal::CaptureStderr();
@@ -190,6 +193,17 @@ TEST(Log, OneLinePerProblemOnStderrPrintedOnce) {
     ::testing::internal::CaptureStderr();
     log::problem("map/a1.tmx", "not found");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "bamboo-climb: map/a1.tmx: not found\n");
+
+    // Another host, another name; none, no prefix.
+    for (const auto& [name, line] : {std::pair{"other-game", "other-game: map/a1.tmx: not found\n"},
+                                     std::pair{"", "map/a1.tmx: not found\n"}}) {
+        eng::setAppName(name);
+        log::resetSeen();
+        ::testing::internal::CaptureStderr();
+        log::problem("map/a1.tmx", "not found");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), line);
+    }
+    eng::setAppName("bamboo-climb");
 
     std::vector<std::string> lines;
     log::setCapture(&lines);

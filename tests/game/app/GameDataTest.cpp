@@ -16,15 +16,10 @@ protected:
         eng::KeyValueStore::get().close();
         EngineTest::TearDown();
     }
-    // The record is a process-wide singleton; re-reading it from a fresh store gives a new player.
+    // The record is a process-wide singleton; reloading it from a fresh store gives a new player.
     void openStore() {
         ASSERT_TRUE(eng::KeyValueStore::get().open((dir / "save.db").string()));
-        GameData* d = GameData::getInstance();
-        d->readMoneyNum();
-        d->readPropNum();
-        d->readLengthRank();
-        d->readIsFirst();
-        d->readTeachbool();
+        GameData::getInstance()->reload();
     }
     std::array<int, 8> ranking() const {
         std::array<int, 8> r{};
@@ -129,3 +124,20 @@ TEST_F(GameDataTest, RankingOutOfOrderInTheFileReadsSorted) {
 }
 
 }  // namespace
+
+// The runtime drops the record when it closes the store: the next store's player is read afresh, not
+// the last one's numbers kept over.
+TEST_F(GameDataTest, AReleasedRecordIsReadFromTheNextStore) {
+    GameData::getInstance()->saveRun(250, 90);
+    eng::KeyValueStore::get().close();
+    GameData::release();
+    test::TempDir other;
+    ASSERT_TRUE(eng::KeyValueStore::get().open((other / "save.db").string()));
+    EXPECT_EQ(GameData::getInstance()->getMoneyNum(), 0);
+    EXPECT_EQ(GameData::getInstance()->getLengthRank(0), 0);
+    eng::KeyValueStore::get().close();
+    GameData::release();
+    ASSERT_TRUE(eng::KeyValueStore::get().open((dir / "save.db").string()));
+    EXPECT_EQ(GameData::getInstance()->getMoneyNum(), 250);
+    EXPECT_EQ(GameData::getInstance()->getLengthRank(0), 90);
+}

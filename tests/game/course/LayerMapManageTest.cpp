@@ -57,6 +57,7 @@ protected:
         ASSERT_NE(hero, nullptr);
         hero->setPosition(50, 400);
         parent->addChild(hero, 2, NodeTag::kHero);
+        course->setHero(hero);
     }
     void TearDown() override {
         eng::sys::setVirtualClock(std::nullopt);

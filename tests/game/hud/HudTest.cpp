@@ -12,6 +12,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/ui/LabelWidget.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/hud/LayerBg.h"
@@ -35,14 +36,12 @@ class HudTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        AppDelegate::installSceneFlow();
         eng::sys::setVirtualClock(1'700'000'000);
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
         ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
         GameData* data = GameData::getInstance();
-        data->readMoneyNum();
-        data->readPropNum();
-        data->readLengthRank();
-        data->readIsFirst();
+        data->reload();
         data->saveIsFirst(true);
         build();
     }
@@ -60,6 +59,21 @@ protected:
         run = game->getGameLayer();
         hero = run->getHero();
         trace.clear();
+    }
+    // The visible node with `tag` in the running scene (the button a player sees), or null.
+    static eng::Node* visibleWithTag(eng::Node* root, int tag) {
+        if (!root || !root->isVisible()) return nullptr;
+        if (root->getTag() == tag) return root;
+        for (eng::Node* c : root->getChildren())
+            if (eng::Node* n = visibleWithTag(c, tag)) return n;
+        return nullptr;
+    }
+    // Taps the middle of the visible button with `tag`, as a player does.
+    static void tapButton(int tag) {
+        eng::Node* button = visibleWithTag(eng::Director::get().getRunningScene(), tag);
+        ASSERT_NE(button, nullptr) << "no visible node with tag " << tag;
+        const eng::Size& s = button->getContentSize();
+        tap(button->convertToWorldSpace({s.width / 2, s.height / 2}));
     }
     static void tap(eng::Vec2 at) {
         eng::Director::get().handleTouch(Phase::Began, 0, at);
@@ -84,9 +98,10 @@ protected:
     ObjHero* hero = nullptr;
 };
 
-// Button centres of the layouts, in design points.
-const eng::Vec2 kFire{66, 92}, kShield{474, 92}, kShop{270, 40}, kPause{500, 918}, kEmpty{270, 480};
-const eng::Vec2 kContinue{270, 495}, kMenuButton{270, 385}, kFailureClose{270, 380};
+namespace tags = game_assets::tags;
+using Hud = tags::Hud;
+// A spot no button covers, in design points.
+const eng::Vec2 kEmpty{270, 480};
 
 TEST_F(HudTest, BarsSlideToTheirSlotsAndCloseUpWhenOneLeaves) {
     frames(20);  // the run has started
@@ -139,7 +154,7 @@ TEST_F(HudTest, TheShopHoldsTheRunExactlyWhileItShows) {
     LayerShop* shop = hud->getShopLayer();
     ASSERT_NE(shop, nullptr);
     run->setPropTime(1);
-    tap(kShop);
+    tapButton(Hud::kShop);
     EXPECT_TRUE(GameRun::isPause);
     EXPECT_TRUE(shop->isVisible());
     const std::string distance = text(hud->getLayoutRoot(), LayerData::Tag::kDistance);
@@ -164,9 +179,9 @@ TEST_F(HudTest, TheShopHoldsTheRunExactlyWhileItShows) {
 
 TEST_F(HudTest, AButtonOwnsItsTouchAndEveryOtherTouchStillReachesTheRun) {
     frames(40);
-    tap(kFire);
+    tapButton(Hud::kFire);
     EXPECT_TRUE(run->judgePropSkillTime(4));
-    tap(kShield);
+    tapButton(Hud::kShield);
     EXPECT_TRUE(run->judgePropSkillTime(5));
     EXPECT_EQ(hero->getState(), HeroState::kLeft);         // the buttons' touches jumped nothing
     EXPECT_EQ(GameData::getInstance()->getPropNum(0), 3);  // casting spends no stock
@@ -178,8 +193,8 @@ TEST_F(HudTest, AButtonOwnsItsTouchAndEveryOtherTouchStillReachesTheRun) {
     hero->setState(HeroState::kDie);
     hud->failView();
     run->setPropTimeZero(4);
-    tap(kPause);
-    tap(kFire);
+    tapButton(Hud::kPause);
+    tapButton(Hud::kFire);
     EXPECT_EQ(eng::Director::get().sceneStackSize(), 1u);
     EXPECT_FALSE(run->judgePropSkillTime(4));
     EXPECT_EQ(events("panel").size(), 1u);
@@ -195,15 +210,15 @@ TEST_F(HudTest, SuspendingPanelsPushOneSnapshotAndLeaveBankingNothing) {
     hud->stopView();
     EXPECT_EQ(d.sceneStackSize(), 2u);
     frames(20);
-    tap(kContinue);
+    tapButton(tags::BackKey::kContinue);
     EXPECT_EQ(d.sceneStackSize(), 1u);
     EXPECT_EQ(d.getRunningScene(), game);
 
     run->setCurMoneyNum(40);
-    tap(kPause);
+    tapButton(Hud::kPause);
     ASSERT_EQ(d.sceneStackSize(), 2u);
     frames(20);
-    tap(kMenuButton);
+    tapButton(tags::Pause::kMenu);
     EXPECT_EQ(d.sceneStackSize(), 1u);
     EXPECT_TRUE(hud->isLeaving());
     // Once the switch is on its way, no panel opens.
@@ -231,8 +246,7 @@ TEST_F(HudTest, TheResultsBankOnceAndCountUpToTheRun) {
         for (int r = 0; r < 8; ++r)
             eng::KeyValueStore::get().setInteger("rank" + std::to_string(r), r ? 0 : c.best);
         eng::KeyValueStore::get().setInteger("z_moneynum", 1000);
-        GameData::getInstance()->readLengthRank();
-        GameData::getInstance()->readMoneyNum();
+        GameData::getInstance()->reload();
         build();
         hero->setState(HeroState::kDie);  // the run stands still from here
         run->setPathHeight(c.distance);
@@ -240,7 +254,7 @@ TEST_F(HudTest, TheResultsBankOnceAndCountUpToTheRun) {
         hud->failView();
         frames(20);  // popped in
         trace.clear();
-        tap(kFailureClose);
+        tapButton(tags::Failure::kClose);
         // Asked again (the end of the death movement), nothing opens a second time.
         hud->failView();
         hud->totalView();
@@ -263,8 +277,8 @@ TEST_F(HudTest, TheResultsBankOnceAndCountUpToTheRun) {
         EXPECT_FALSE(total->isCounting());
         // Play again, tapped twice, banks nothing more and leaves once.
         frames(20);
-        tap({270, 420});
-        tap({270, 420});
+        tapButton(tags::Results::kAgain);
+        tapButton(tags::Results::kAgain);
         frames(1);
         EXPECT_TRUE(hud->isLeaving());
         EXPECT_EQ(events("bank").size(), 1u);
@@ -278,9 +292,9 @@ TEST_F(HudTest, TheRankingOverTheResultsShowsTheRunJustBanked) {
     run->setPathHeight(777);
     hud->failView();
     frames(20);
-    tap(kFailureClose);
+    tapButton(tags::Failure::kClose);
     frames(20);
-    tap({270, 320});
+    tapButton(tags::Results::kRank);
     frames(20);
     LayerRank* rank = hud->getRankLayer();
     ASSERT_NE(rank, nullptr);
@@ -294,7 +308,7 @@ TEST_F(HudTest, TheRankingOverTheResultsShowsTheRunJustBanked) {
     look(rank);
     EXPECT_TRUE(shown);
     // The results' buttons under the board do not act.
-    tap({270, 420});
+    tapButton(tags::Results::kAgain);
     frames(1);
     EXPECT_FALSE(hud->isLeaving());
 }
@@ -310,8 +324,8 @@ TEST_F(HudTest, TheFirstRunHelpWaitsForItsButton) {
     EXPECT_FALSE(run->isStarted());
     tap(kEmpty);  // the panel takes it: no jump
     EXPECT_EQ(hero->getState(), HeroState::kLeft);
-    tap({270, 92});
-    tap({270, 92});  // once only
+    tapButton(tags::Help::kClose);
+    tapButton(tags::Help::kClose);  // once only
     EXPECT_TRUE(run->isStarted());
     frames(13);
     EXPECT_FALSE(help->isVisible());

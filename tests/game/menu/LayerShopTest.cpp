@@ -1,8 +1,10 @@
 #include "engine/director/Director.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/menu/LayerShop.h"
+#include "game/menu/MenuScene.h"
 #include "tests/game/menu/MenuFixture.h"
 
 namespace {
@@ -44,6 +46,12 @@ TEST_F(LayerShopTest, PurchasesSpendThreeHundredAndAddOne) {
         EXPECT_EQ(eng::KeyValueStore::get().getInteger("propnum0", -1), 3 + c.bought);
         EXPECT_EQ(label(shop, 68), std::to_string(left));
         EXPECT_EQ(label(shop, 442), std::to_string(3 + c.bought));
+        // Each refused tap says so; the buy buttons look unaffordable once the balance is short.
+        int refusals = 0;
+        for (const auto& e : events("sound")) refusals += e["file"] == "music/refuse.mp3";
+        EXPECT_EQ(refusals, c.taps - c.bought);
+        for (int buy : {437, 421})
+            EXPECT_EQ(dynamic_cast<eng::ui::Button*>(find(shop, buy))->isBright(), left >= 300) << buy;
         ASSERT_EQ(purchases().size(), static_cast<std::size_t>(c.bought));
         for (int i = 0; i < c.bought; ++i) {
             EXPECT_EQ(purchases()[i]["item"], 0);
@@ -52,6 +60,22 @@ TEST_F(LayerShopTest, PurchasesSpendThreeHundredAndAddOne) {
         }
         shop->removeFromParent();
     }
+}
+
+TEST_F(LayerShopTest, ARefusedPurchaseShakesItsCardBackToItsPlace) {
+    setCoins(299);
+    LayerShop* shop = open();
+    eng::Node* card = find(shop, 430);
+    const eng::Vec2 rest = card->getPosition();
+    tap(find(shop, 437));
+    tap(find(shop, 437));  // a second tap while it shakes does not shake it further off
+    frames(3);
+    EXPECT_NE(card->getPosition(), rest);
+    frames(20);
+    EXPECT_NEAR(card->getPositionX(), rest.x, 1e-3);
+    EXPECT_EQ(card->getPositionY(), rest.y);
+    EXPECT_EQ(find(shop, 412)->getNumberOfRunningActions(), 0u);  // the other card keeps still
+    EXPECT_EQ(GameData::getInstance()->getMoneyNum(), 299);
 }
 
 TEST_F(LayerShopTest, EachBuyButtonBuysItsOwnItem) {
@@ -111,6 +135,7 @@ TEST_F(LayerShopTest, CloseHidesAfterTheShrink) {
 
 TEST_F(LayerShopTest, StartButtonStartsARunOnTheNextTick) {
     LayerShop* shop = open();
+    shop->setOnStart(&MenuScene::playGame);  // as the menu scene wires it
     eng::Scene* before = scene();
     tap(find(shop, 72));
     EXPECT_EQ(scene(), before);  // never inside the touch handler

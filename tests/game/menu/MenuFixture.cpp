@@ -6,30 +6,21 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/text/Label.h"
 #include "engine/ui/LabelWidget.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/toolkit/Audio.h"
 
 namespace test {
-
-namespace {
-void reread() {
-    GameData* d = GameData::getInstance();
-    d->readMoneyNum();
-    d->readPropNum();
-    d->readLengthRank();
-    d->readIsFirst();
-    d->readTeachbool();
-}
-}  // namespace
 
 void MenuFixture::SetUp() {
     EngineTest::SetUp();
     // The fixture's own folder first, so a test can plant a broken file over the game's.
     eng::FileSystem::get().setRoots({assets.path(), sourceDir() / "assets"});
     ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
-    reread();
+    GameData::getInstance()->reload();
     eng::AudioEngine::get().init(false);
     setSoundOn(true);
+    AppDelegate::installSceneFlow();
     trace.clear();
 }
 

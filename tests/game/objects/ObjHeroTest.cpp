@@ -74,12 +74,10 @@ TEST_F(HeroTest, StartsOnTheLeftWallWithItsBodyAndALandingSound) {
     ASSERT_EQ(hero.size(), 1u);
     EXPECT_EQ(hero[0]["state"], 0);
     EXPECT_EQ(hero[0]["x"], 50);
-    if (haveSounds()) {
-        // The variant: the POSIX generator seeded with the (virtual) time in seconds, mod 3.
-        ::srand48(1000);
-        const long r = ::lrand48() % 3;
-        EXPECT_EQ(sounds(), std::vector<std::string>{"music/land_" + std::to_string(3 + r) + ".mp3"});
-    }
+    // The variant: the POSIX generator seeded with the (virtual) time in seconds, mod 3.
+    ::srand48(1000);
+    const long r = ::lrand48() % 3;
+    EXPECT_EQ(sounds(), std::vector<std::string>{"music/land_" + std::to_string(3 + r) + ".mp3"});
 }
 
 TEST_F(HeroTest, ClimbsBySpeedEachFrameAndScalesTheJumpWithTheBaseSpeed) {
@@ -136,13 +134,11 @@ TEST_F(HeroTest, SecondTouchTurnsTheJumpBackAndAThirdIsIgnored) {
     EXPECT_EQ(h->getLimitCount(), 0);
 
     // Landing sound, jump, jump, landing; jumps within one second sound the same.
-    if (haveSounds()) {
-        auto s = sounds();
-        ASSERT_EQ(s.size(), 4u);
-        EXPECT_EQ(s[1].rfind("music/jump_", 0), 0u);
-        EXPECT_EQ(s[1], s[2]);
-        EXPECT_EQ(s[3].rfind("music/land_", 0), 0u);
-    }
+    auto s = sounds();
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[1].rfind("music/jump_", 0), 0u);
+    EXPECT_EQ(s[1], s[2]);
+    EXPECT_EQ(s[3].rfind("music/land_", 0), 0u);
     std::vector<int> states;
     for (const auto& e : events("hero")) states.push_back(e["state"]);
     EXPECT_EQ(states, (std::vector<int>{HeroState::kLeft, HeroState::kToRight, HeroState::kToLeft,
@@ -175,9 +171,7 @@ TEST_F(HeroTest, DeathFallsFourHundredPointsAndLeavesThePhysicsWorld) {
     EXPECT_FLOAT_EQ(h->getPositionY(), y - 400);
     EXPECT_EQ(h->getSpeed(), 0);
     EXPECT_EQ(h->getState(), HeroState::kDie);
-    if (haveSounds()) {
-        EXPECT_EQ(sounds().back(), "music/die.mp3");
-    }
+    EXPECT_EQ(sounds().back(), "music/die.mp3");
 }
 
 // The first leg of the zigzag by the state it is entered from and circleDir.

@@ -102,9 +102,7 @@ TEST_F(PickupsTest, DestroyedObjectsLeaveTheWorldAndHideWhenTheirMovementComplet
         if (auto* f = dynamic_cast<ObjFruit*>(c.node)) f->setState(CourseObjState::kDestroyed);
         if (auto* o = dynamic_cast<ObjBarrier*>(c.node)) o->setState(CourseObjState::kDestroyed);
         EXPECT_EQ(eng::PhysicsBody::of(c.node), nullptr);
-        if (haveSounds()) {
-            EXPECT_EQ(sounds(), std::vector<std::string>{c.sound});
-        }
+        EXPECT_EQ(sounds(), std::vector<std::string>{c.sound});
     }
     EXPECT_EQ(fruit->getState(), 1);
     EXPECT_EQ(movement(fruit->getArmature()), 1);

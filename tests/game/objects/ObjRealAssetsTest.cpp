@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameScene.h"
 #include "game/hud/LayerData.h"
 #include "game/objects/ObjBarrier.h"
@@ -37,6 +38,7 @@ class RealAssetsTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        AppDelegate::installSceneFlow();
         const auto real = test::sourceDir() / "assets";
         if (!std::filesystem::exists(real / "hero" / "renzhe.ExportJson") ||
             !std::filesystem::exists(real / "zhudang" / "zhudang.ExportJson"))

@@ -67,7 +67,8 @@ Json barrierExport() {
 void ObjectsTest::SetUp() {
     EngineTest::SetUp();
     const auto real = test::sourceDir() / "assets";
-    haveSounds_ = std::filesystem::exists(real / "music" / "land_3.mp3");
+    // The sounds are the game's own, committed with it: the tests hear what the game plays.
+    ASSERT_TRUE(std::filesystem::exists(real / "music" / "land_3.mp3")) << real;
     eng::FileSystem::get().setRoots({assets.path(), real});
     eng::sys::setVirtualClock(1000);
     eng::PhysicsWorld::attach(scene(), _GRAVITY);

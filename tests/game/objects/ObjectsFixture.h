@@ -24,10 +24,6 @@ protected:
     void registerExports(const FixtureOptions& options);
     // Files of the "sound" events traced so far, in order.
     std::vector<std::string> sounds() const;
-    bool haveSounds() const { return haveSounds_; }
-
-private:
-    bool haveSounds_ = false;
 };
 
 }  // namespace objtest

@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
 #include "game/course/LayerMapManage.h"
@@ -26,9 +27,22 @@ class GameRunTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        AppDelegate::installSceneFlow();
         eng::FileSystem::get().setRoots({test::sourceDir() / "assets"});
-        ASSERT_TRUE(eng::KeyValueStore::get().open((save / "save.db").string()));
-        GameData::getInstance()->readLengthRank();
+        buildRun();
+    }
+    // A new player's run: a fresh save store, the record read from it, a new game scene. Each case
+    // of a table starts from one, so nothing of the case before carries over.
+    void freshRun() {
+        eng::Director::reset();
+        eng::KeyValueStore::get().close();
+        save = std::make_unique<test::TempDir>();
+        eng::Director::get().runWithScene(eng::Scene::create());
+        buildRun();
+    }
+    void buildRun() {
+        ASSERT_TRUE(eng::KeyValueStore::get().open((*save / "save.db").string()));
+        GameData::getInstance()->reload();
         scene_ = GameScene::createScene();
         ASSERT_NE(scene_, nullptr);
         eng::Director::get().replaceScene(scene_);
@@ -53,7 +67,7 @@ protected:
         return contacts.empty() ? "" : contacts.back()["outcome"].get<std::string>();
     }
 
-    test::TempDir save;
+    std::unique_ptr<test::TempDir> save = std::make_unique<test::TempDir>();
     GameScene* scene_ = nullptr;
     GameRun* run = nullptr;
     ObjHero* hero = nullptr;
@@ -118,7 +132,8 @@ TEST_F(GameRunTest, PickupOutcomes) {
         {"invincible", HeroState::kToRight, {}, true, 0, "invincible", 0, false},
     };
     for (const Case& c : cases) {
-        SetUp();
+        SCOPED_TRACE(c.what);
+        freshRun();
         hero->setState(c.heroState);
         for (int p : c.props) run->setPropTime(p);
         if (c.wuDi) hero->setWuDi();
@@ -132,7 +147,6 @@ TEST_F(GameRunTest, PickupOutcomes) {
         if (std::string(c.outcome) == "shield") {
             EXPECT_FALSE(run->judgePropSkillTime(5)) << c.what;
         }
-        TearDown();
     }
 }
 
@@ -153,7 +167,8 @@ TEST_F(GameRunTest, ObstacleOutcomes) {
         {"invincible smashes", HeroState::kRight, {}, true, "invincible", false},
     };
     for (const Case& c : cases) {
-        SetUp();
+        SCOPED_TRACE(c.what);
+        freshRun();
         hero->setState(c.heroState);
         for (int p : c.props) run->setPropTime(p);
         if (c.wuDi) hero->setWuDi();
@@ -163,7 +178,6 @@ TEST_F(GameRunTest, ObstacleOutcomes) {
         run->BarrierCollision(barrier);
         EXPECT_EQ(lastOutcome(), c.outcome) << c.what;
         EXPECT_EQ(hero->getState() == HeroState::kDie, c.dies) << c.what;
-        TearDown();
     }
 }
 
@@ -429,7 +443,7 @@ TEST_F(GameRunTest, ComboAndLevelBanners) {
     eng::Node* level = shown[1];
     ASSERT_EQ(level->getChildrenCount(), 1u);
     float w = level->getChildren()[0]->getContentSize().width;
-    EXPECT_FLOAT_EQ(level->getScale(), 1.5f);
+    EXPECT_FLOAT_EQ(level->getScale(), 1.0f);  // drawn at the size it is shown
     EXPECT_FLOAT_EQ(level->getPositionX(), -w / 2);
     EXPECT_FLOAT_EQ(level->getPositionY(), visible.height - 200);
     ASSERT_EQ(events("level").size(), 1u);

@@ -42,10 +42,10 @@ TEST_F(AudioTest, EffectsByIdAndTheSwitch) {
         "music/footstep.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3", "music/iceIn.mp3",
         "music/jump_3.mp3",   "music/jump_4.mp3", "music/jump_5.mp3",      "music/land_3.mp3",
         "music/land_4.mp3",   "music/land_5.mp3", "music/shield.mp3",      "music/xinjilu.mp3",
-        "music/zongjie.mp3",  "music/cmbVC.mp3",
+        "music/zongjie.mp3",  "music/cmbVC.mp3",  "music/refuse.mp3",
     };
     Audio* a = Audio::getInstance();
-    for (int id = -1; id <= 18; ++id) a->playEffect(id);
+    for (int id = -1; id <= 19; ++id) a->playEffect(id);
     EXPECT_EQ(sounds(), byId);
     trace.clear();
     a->playBtnM();
@@ -71,12 +71,13 @@ TEST_F(AudioTest, PreloadListAsWritten) {
                             ? line
                             : line.substr(begin, end + 4 - begin));
     }
-    EXPECT_EQ(files, (std::vector<std::string>{
-                         "music/menu.mp3", "music/button.mp3", "music/die.mp3", "music/feileisheng.mp3",
-                         "music/fire.mp3", "music/footsteps.mp3", "music/fruit.mp3", "music/hit_shikuai.mp3",
-                         "music/iceIn.mp3", "music/jump_3.mp3", "music/jump_4.mp3", "music/jump_5.mp3",
-                         "music/land_3.mp3", "music/land_4.mp3", "music/land_5.mp3", "music/shield.mp3",
-                         "music/xingjilu.mp3", "music/zongjie.mp3", "music/cmbVC.mp3"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{
+                  "music/menu.mp3",     "music/button.mp3",    "music/die.mp3",    "music/feileisheng.mp3",
+                  "music/fire.mp3",     "music/footsteps.mp3", "music/fruit.mp3",  "music/hit_shikuai.mp3",
+                  "music/iceIn.mp3",    "music/jump_3.mp3",    "music/jump_4.mp3", "music/jump_5.mp3",
+                  "music/land_3.mp3",   "music/land_4.mp3",    "music/land_5.mp3", "music/shield.mp3",
+                  "music/xingjilu.mp3", "music/zongjie.mp3",   "music/cmbVC.mp3",  "music/refuse.mp3"}));
 }
 
 TEST_F(AudioTest, MusicSwitchAndRestart) {

@@ -1,13 +1,37 @@
+#include <algorithm>
+
+#include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
 #include "engine/text/LabelAtlas.h"
 #include "engine/ui/LabelWidget.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/toolkit/NodeTool.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class NodeToolTest : public test::EngineTest {};
+class NodeToolTest : public test::EngineTest {
+protected:
+    // A panel as the layouts make one: a full-screen root with a dim background colour.
+    static eng::ui::Layout* panel(std::uint8_t alpha = 150) {
+        auto* p = eng::ui::Layout::create();
+        p->setContentSize(eng::Director::get().getVisibleSize());
+        p->setBackGroundColor({5, 3, 12, alpha});
+        return p;
+    }
+    std::vector<PanelDim*> shownDims() const {
+        std::vector<PanelDim*> out;
+        for (eng::Node* c : scene()->getChildren())
+            if (auto* d = dynamic_cast<PanelDim*>(c); d && d->isVisible()) out.push_back(d);
+        return out;
+    }
+    // The index of a child in drawing order.
+    std::size_t drawn(const eng::Node* n) const {
+        const auto& kids = scene()->getChildren();
+        return static_cast<std::size_t>(std::find(kids.begin(), kids.end(), n) - kids.begin());
+    }
+};
 
 TEST_F(NodeToolTest, StyledDigitLabels) {
     struct Style {
@@ -82,13 +106,61 @@ TEST_F(NodeToolTest, HideThenShowAgain) {
     frames(14);
     EXPECT_EQ(node->getParent(), scene());
     EXPECT_FALSE(node->isVisible());
-    EXPECT_NEAR(node->getScale(), 0.5f, 1e-4);
-    EXPECT_EQ(node->getOpacity(), 0);
+    // Shrunk to nothing, opaque all the way: a fading panel would show what is under it.
+    EXPECT_NEAR(node->getScale(), 0.0f, 1e-4);
+    EXPECT_EQ(node->getOpacity(), 255);
     node->setVisible(true);
     NodeTool::scaleSize(node);
     frames(20);
     EXPECT_NEAR(node->getScale(), 1.0f, 1e-4);
     EXPECT_EQ(node->getOpacity(), 255);
+}
+
+// The pop-in hands the panel's background to a full-screen dim under it that fades in and out while
+// the panel alone scales; a panel popping in while another's dim fades out takes that dim over (one
+// dim at every frame), and the other, only hidden, finds a dim of its own at its next pop-in.
+TEST_F(NodeToolTest, APanelsDimCoversTheScreenWhileThePanelScales) {
+    eng::ui::Layout* a = panel();
+    scene()->addChild(a, 5);
+    NodeTool::scaleSize(a);
+    EXPECT_FALSE(a->hasBackGroundColor());
+    for (int f = 0; f < 18; ++f) {
+        frames(1);
+        ASSERT_EQ(shownDims().size(), 1u) << f;
+        PanelDim* dim = shownDims()[0];
+        EXPECT_EQ(dim->getPanel(), a);
+        EXPECT_EQ(dim->getBoundingBox(), eng::Rect(0, 0, 540, 960)) << f;
+        EXPECT_LT(drawn(dim), drawn(a));
+    }
+    EXPECT_EQ(shownDims()[0]->getOpacity(), 150);
+    EXPECT_NEAR(a->getScale(), 1.0f, 1e-4);
+
+    // A hides; B pops in while A's dim still fades: one dim, now B's, under B.
+    NodeTool::scaleSizeHideMySelf(a);
+    frames(3);
+    eng::ui::Layout* b = panel(120);
+    scene()->addChild(b, 5);
+    NodeTool::scaleSize(b);
+    for (int f = 0; f < 18; ++f) {
+        frames(1);
+        ASSERT_EQ(shownDims().size(), 1u) << f;
+        EXPECT_EQ(shownDims()[0]->getPanel(), b);
+        EXPECT_GT(shownDims()[0]->getOpacity(), 100) << f;
+    }
+    EXPECT_EQ(shownDims()[0]->getOpacity(), 120);
+    EXPECT_FALSE(a->isVisible());
+
+    // B leaves for good, its dim with it; A comes back with a dim of its own colour.
+    NodeTool::scaleSizeRemoveMySelf(b);
+    frames(14);
+    EXPECT_TRUE(shownDims().empty());
+    a->setVisible(true);
+    NodeTool::scaleSize(a);
+    frames(18);
+    ASSERT_EQ(shownDims().size(), 1u);
+    EXPECT_EQ(shownDims()[0]->getPanel(), a);
+    EXPECT_EQ(shownDims()[0]->getOpacity(), 150);
+    EXPECT_LT(drawn(shownDims()[0]), drawn(a));
 }
 
 TEST_F(NodeToolTest, RemoveEffects) {

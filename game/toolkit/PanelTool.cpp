@@ -1,10 +1,14 @@
-#include "game/menu/PanelTool.h"
+#include "game/toolkit/PanelTool.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
+#include "engine/director/Director.h"
+#include "engine/input/Event.h"
 #include "engine/ui/ComLayout.h"
+#include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
 #include "game/toolkit/Audio.h"
+#include "game/toolkit/NodeTool.h"
 
 eng::Node* PanelTool::child(eng::Node* parent, int tag, const std::string& file) {
     eng::Node* node = parent ? parent->getChildByTag(tag) : nullptr;
@@ -37,4 +41,32 @@ eng::ui::Widget* PanelTool::attachButton(eng::Node* parent, int tag, const std::
 void PanelTool::tracePanel(const char* name, bool show) {
     auto& trace = eng::Trace::get();
     if (trace.enabled()) trace.emit("panel", {{"name", name}, {"show", show}});
+}
+
+void PanelTool::showHide(eng::Node* panel, const char* name, bool show) {
+    tracePanel(name, show);
+    if (show) {
+        panel->setVisible(true);
+        NodeTool::scaleSize(panel);
+    } else {
+        NodeTool::scaleSizeHideMySelf(panel);
+    }
+}
+
+eng::ui::Widget* PanelTool::loadCentred(const char* layout, const eng::Node* over) {
+    eng::ui::Widget* panel = eng::ui::loadLayout(layout);
+    if (!panel) return nullptr;
+    const eng::Size visible = eng::Director::get().getVisibleSize();
+    panel->setAnchorPoint({0.5f, 0.5f});
+    panel->setPosition(over->getPosition() + eng::Vec2(visible.width / 2, visible.height / 2));
+    return panel;
+}
+
+void PanelTool::blockTouchesUnder(eng::Node* layer, std::function<bool()> open) {
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [layer, open = std::move(open)](eng::Touch*, eng::Event*) {
+        return layer->isVisibleInTree() && (!open || open());
+    };
+    layer->addEventListener(listener);
 }
