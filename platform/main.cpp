@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/app/HostBridge.h"
 #include "platform/common/Host.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/desktop/DesktopSettings.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,12 +35,31 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bamboo-climb: cannot start SDL: %s\n", SDL_GetError());
         return 1;
     }
+    // The window's place and the sound switch, beside the save (the engine test card keeps none).
+    const bool remembers = options->start != "card";
+    const std::string settingsPath =
+        remembers ? host::desktopSettingsPath(options->save.empty() ? eng::KeyValueStore::defaultPath()
+                                                                    : options->save)
+                  : "";
+    std::string problem;
+    host::DesktopSettings settings = host::readDesktopSettings(settingsPath, &problem);
+    if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+    // As the phone's host says it at start; --mute wins for this start and is not remembered.
+    if (settings.soundOn && !options->mute) HostBridge::setSoundOn(*settings.soundOn);
+
     int code = 1;
     // The sound device is searched for while the window and its renderer are made. It holds stderr
     // back meanwhile, so a failure is said once the search is over.
     std::string windowError;
-    if (auto backend = host::createDesktopBackend([&] { host::startSound(*options); }, &windowError))
+    if (auto backend =
+            host::openDesktopWindow([&] { host::startSound(*options); }, settings.window, &windowError)) {
         code = host::runHost(*options, *backend);
+        settings.window = backend->place();
+        if (!options->mute) settings.soundOn = HostBridge::isSoundOn();
+        problem.clear();
+        if (remembers && !host::writeDesktopSettings(settingsPath, settings, &problem))
+            std::fprintf(stderr, "%s\n", problem.c_str());
+    }
     eng::AudioEngine::get().shutdown();  // a search still running when the window failed
     if (!windowError.empty()) std::fprintf(stderr, "%s\n", windowError.c_str());
     SDL_Quit();

@@ -99,15 +99,15 @@ bool renameNew(const std::string& from, const std::string& to, std::string* why)
     return false;
 }
 
-std::string defaultPath() {
+}  // namespace
+
+std::string KeyValueStore::defaultPath() {
     char* folder = SDL_GetPrefPath("bamboo-climb", "bamboo-climb");
     if (!folder) return "";
     std::string path = std::string(folder) + "save.db";
     SDL_free(folder);
     return path;
 }
-
-}  // namespace
 
 KeyValueStore& KeyValueStore::get() {
     static KeyValueStore store;

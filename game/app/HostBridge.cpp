@@ -1,6 +1,11 @@
 #include "game/app/HostBridge.h"
 
+#include <optional>
+
 #include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/ui/WidgetQuery.h"
+#include "game/app/GameScene.h"
 #include "game/toolkit/Audio.h"
 
 namespace {
@@ -26,6 +31,38 @@ void HostBridge::callGameExit() {
 
 void HostBridge::setSoundOn(bool on) {
     ::setSoundOn(on);
+}
+
+bool HostBridge::isSoundOn() {
+    return Audio::isNoMusic.load() || Audio::isNoEffe.load();
+}
+
+bool HostBridge::isPlaying() {
+    auto& director = eng::Director::get();
+    return !director.isAnimationStopped() && dynamic_cast<GameScene*>(director.getRunningScene()) != nullptr;
+}
+
+bool HostBridge::command(Command command) {
+    using Phase = eng::EventDispatcher::Phase;
+    auto& director = eng::Director::get();
+    eng::Scene* scene = director.getRunningScene();
+    if (!scene || director.isAnimationStopped() || director.isInTransition()) return false;
+    std::optional<eng::Vec2> at;
+    if (command == Command::Jump) {
+        // Only the run itself jumps: over a suspending panel the running scene is its snapshot.
+        if (!dynamic_cast<GameScene*>(scene)) return false;
+        at = eng::ui::freePoint(scene, director.getVisibleSize());
+    } else {
+        const unsigned role =
+            command == Command::Pause ? eng::ui::Widget::kPauseButton : eng::ui::Widget::kMainButton;
+        at = eng::ui::pressPoint(scene, eng::ui::topmostWithRole(scene, role));
+    }
+    if (!at) return false;
+    // A touch of its own (the mouse and the screen use 0), pressed and released at once.
+    constexpr int kKeyTouch = 7;
+    director.handleTouch(Phase::Began, kKeyTouch, *at);
+    director.handleTouch(Phase::Ended, kKeyTouch, *at);
+    return true;
 }
 
 void HostBridge::enterBackground() {
