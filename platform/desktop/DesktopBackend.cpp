@@ -60,16 +60,17 @@ bool DesktopBackend::open(const std::function<void()>& videoStarted, const std::
         *error = std::string("bamboo-climb: cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
-    setIcon();
-    noteWindowed();
-    if (place && place->fullscreen) setFullscreen(true);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         *error = std::string("bamboo-climb: cannot draw in the window: ") + SDL_GetError();
         return false;
     }
+    // After the renderer: an OpenGL renderer makes the window anew, without its size hints.
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    setIcon();
+    noteWindowed();
+    if (place && place->fullscreen) setFullscreen(true);
     SDL_RendererInfo info;
     vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     return true;
@@ -122,6 +123,13 @@ void DesktopBackend::noteWindowed() {
         return;
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    // The place is the window's inside; a window is put where its frame begins (otherwise it
+    // would creep down by its title bar at every start).
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        windowed_.x -= left;
+        windowed_.y -= top;
+    }
 }
 
 WindowPlace DesktopBackend::place() const {
