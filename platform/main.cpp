@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         std::fputs(host::usage(), stdout);
         return 0;
     }
-    host::setAssetRoots(*options, argv[0]);
+    if (!host::setAssetRoots(*options, argv[0])) return 1;
     if (!options->dumpChunk.empty()) return host::dumpChunk(options->dumpChunk);
     if (!options->preview.empty()) return host::previewAsset(options->preview, options->previewOut);
     if (options->checkAssets) return host::checkAssets();

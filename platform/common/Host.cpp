@@ -26,7 +26,7 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-void setAssetRoots(const Options& options, const char* argv0) {
+bool setAssetRoots(const Options& options, const char* argv0) {
     std::vector<fs::path> roots(options.assets.begin(), options.assets.end());
     // The game's own assets: next to the executable, or in the share folder of an installed one
     // (bin/bamboo-climb and share/bamboo-climb/assets, as the package puts them), else the source
@@ -59,6 +59,7 @@ void setAssetRoots(const Options& options, const char* argv0) {
         std::fprintf(stderr, "bamboo-climb: %s: the game's assets are missing (reinstall the game)\n",
                      candidates.front().c_str());
     eng::FileSystem::get().setRoots(std::move(roots));
+    return found || !installed;
 }
 
 namespace {
