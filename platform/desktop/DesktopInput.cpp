@@ -182,7 +182,13 @@ void DesktopInput::showCursor(bool show) {
 
 void DesktopInput::tick(std::uint64_t nowMs) {
     auto& d = eng::Director::get();
-    if (pointerIn_ && !pressed_ && d.getRunningScene() != hoverScene_) hover(pointer_);
+    // Buttons appear and panels pop in under a pointer that rests: its widget is looked for again
+    // now and then, and at once when the scene changes.
+    if (pointerIn_ && !pressed_ &&
+        (d.getRunningScene() != hoverScene_ || nowMs - hoverMs_ >= kHoverRecheckMs)) {
+        hoverMs_ = nowMs;
+        hover(pointer_);
+    }
     if (HostBridge::isPlaying()) {
         if (!cursorHidden_ && nowMs - lastMotionMs_ >= kCursorHideMs) showCursor(false);
     } else {

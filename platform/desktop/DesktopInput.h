@@ -49,6 +49,7 @@ public:
     using ToDesign = std::function<eng::Vec2(int x, int y)>;
     enum class Result { NotInput, Done, ToggleFullscreen };
     static constexpr std::uint64_t kCursorHideMs = 2000;
+    static constexpr std::uint64_t kHoverRecheckMs = 100;
 
     DesktopInput();
     ~DesktopInput();
@@ -81,6 +82,7 @@ private:
     eng::Scene* hoverScene_ = nullptr;  // the scene the hover was found in; only compared
     eng::RefPtr<eng::ui::Widget> hovered_;
     std::uint64_t lastMotionMs_ = 0;
+    std::uint64_t hoverMs_ = 0;
     bool cursorHidden_ = false;
 };
 
