@@ -3,8 +3,8 @@
 // back-key panels, the failure panel, the results), sends one key or pad button through SDL's own
 // queue (SDL_PushEvent, and a virtual game controller plugged in while the game runs) into the
 // desktop's input and checks in the trace what reached the game: a touch on a given button, a jump,
-// the back key, the exit request, or nothing. The mouse's hover and the cursor hiding in a run are
-// checked on the way.
+// the back key, the exit request, or nothing. A second table plays a whole loop from the pad alone.
+// The mouse's hover and the cursor hiding in a run are checked on the way.
 #include "platform/desktop/DesktopInput.h"
 
 #include <SDL.h>
@@ -17,8 +17,10 @@
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/files/FileSystem.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/WidgetQuery.h"
+#include "game/app/GameData.h"
 #include "platform/common/Host.h"
 #include "tests/support/CourseFixture.h"
 #include "tests/support/TestSupport.h"
@@ -238,6 +240,8 @@ protected:
         }
     }
 
+    void play(const Step* steps, std::size_t count);
+
     host::DesktopInput input_;
     std::uint64_t now_ = 0;
     SDL_Joystick* joystick_ = nullptr;
@@ -253,7 +257,8 @@ std::string describe(const std::vector<Json>& events) {
     return out;
 }
 
-TEST_F(DesktopInputTest, EachKeyAndPadButtonReachesTheGameAsTheTableSays) {
+// Plays the game headless from the menu through `steps`, each checked as it goes.
+void DesktopInputTest::play(const Step* steps, std::size_t count) {
     test::TempDir dir;
     host::Options options;
     options.headless = true;
@@ -278,8 +283,8 @@ TEST_F(DesktopInputTest, EachKeyAndPadButtonReachesTheGameAsTheTableSays) {
         }
         now_ += 16;
         input_.tick(now_);
-        if (step == std::size(kSteps)) return false;
-        const Step& s = kSteps[step];
+        if (step == count) return false;
+        const Step& s = steps[step];
         SCOPED_TRACE(s.what);
         if (observed >= 0) {
             if (++observed < kObserveFrames) return true;
@@ -385,13 +390,20 @@ TEST_F(DesktopInputTest, EachKeyAndPadButtonReachesTheGameAsTheTableSays) {
     };
 
     writeCourse(dir);
+    // The player record is read once a process: this session's fresh save is the one it holds.
+    ASSERT_TRUE(eng::KeyValueStore::get().open(options.save));
+    GameData* record = GameData::getInstance();
+    record->readMoneyNum();
+    record->readPropNum();
+    record->readLengthRank();
+    record->readTeachbool();
+    record->readIsFirst();
     eng::FileSystem::get().setRoots({dir / "course", test::sourceDir() / "assets"});
     auto backend = host::createHeadlessBackend();
     ASSERT_NE(backend, nullptr);
     EXPECT_EQ(host::runHost(options, *backend, nullptr, hook), 0);
     eng::Trace::get().observe(nullptr);
-    EXPECT_EQ(step, std::size(kSteps))
-        << "stopped at: " << (step < std::size(kSteps) ? kSteps[step].what : "");
+    EXPECT_EQ(step, count) << "stopped at: " << (step < count ? steps[step].what : "");
 
     // Pulled out, the pad is closed.
     if (padIndex_ >= 0) {
@@ -402,6 +414,30 @@ TEST_F(DesktopInputTest, EachKeyAndPadButtonReachesTheGameAsTheTableSays) {
         drain();
         EXPECT_EQ(input_.padCount(), 0u);
     }
+}
+
+TEST_F(DesktopInputTest, EachKeyAndPadButtonReachesTheGameAsTheTableSays) {
+    play(kSteps, std::size(kSteps));
+}
+
+// A whole loop from a pad alone: play, got it, jumps, a pause and the back-key panel, the results
+// and play again.
+const Step kPadLoop[] = {
+    {Where::Menu, pad(SDL_CONTROLLER_BUTTON_A), Reach::Button, kPlay, "A presses play"},
+    {Where::Help, pad(SDL_CONTROLLER_BUTTON_A), Reach::Button, kHelpClose, "A closes the help"},
+    {Where::Run, pad(SDL_CONTROLLER_BUTTON_A), Reach::Jump, 0, "A jumps"},
+    {Where::Run, pad(SDL_CONTROLLER_BUTTON_A), Reach::Jump, 0, "A jumps again"},
+    {Where::Run, pad(SDL_CONTROLLER_BUTTON_START), Reach::Button, kPause, "Start pauses"},
+    {Where::Pause, pad(SDL_CONTROLLER_BUTTON_START), Reach::Button, kPauseContinue, "Start resumes"},
+    {Where::Run, pad(SDL_CONTROLLER_BUTTON_B), Reach::BackKey, 0, "B opens the back-key panel"},
+    {Where::BackKey, pad(SDL_CONTROLLER_BUTTON_A), Reach::Button, kBackContinue, "A continues"},
+    {Where::Failure, pad(SDL_CONTROLLER_BUTTON_A), Reach::Button, kFailureClose, "A: to the results"},
+    {Where::Results, pad(SDL_CONTROLLER_BUTTON_A), Reach::Button, kPlayAgain, "A plays again"},
+    {Where::Run, pad(SDL_CONTROLLER_BUTTON_A), Reach::Jump, 0, "A jumps in the new run"},
+};
+
+TEST_F(DesktopInputTest, AWholeLoopPlaysFromAPadAlone) {
+    play(kPadLoop, std::size(kPadLoop));
 }
 
 TEST(DesktopKeys, TheMapOfKeysAndPadButtons) {
