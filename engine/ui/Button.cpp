@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include <cstdint>
+
 #include "engine/ui/ImageSource.h"
 
 namespace eng::ui {

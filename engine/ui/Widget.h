@@ -44,7 +44,7 @@ public:
     enum KeyRole : unsigned { kMainButton = 1u << 0, kPauseButton = 1u << 1 };
     void setKeyRoles(unsigned roles) { keyRoles_ = roles; }
     unsigned keyRoles() const { return keyRoles_; }
-    // The pointer rests on the widget (set by the host's pointer, through ui::updateHover).
+    // The pointer rests on the widget (set by a host with a pointer, for the hover look).
     void setHovered(bool hovered);
     bool isHovered() const { return hovered_; }
 
