@@ -13,9 +13,9 @@ namespace host {
 
 namespace {
 
-// True when at least a corner of `r` of this size lies on some display: a window left on a
-// screen that is gone is not put back there.
-bool onSomeDisplay(const SDL_Rect& r) {
+// The display on which `r`'s top-left corner lies (at least half of a small square of it), or -1:
+// a window left on a screen that is gone is not put back there.
+int displayOf(const SDL_Rect& r) {
     constexpr int kVisible = 64;
     const int displays = SDL_GetNumVideoDisplays();
     for (int i = 0; i < displays; ++i) {
@@ -24,9 +24,9 @@ bool onSomeDisplay(const SDL_Rect& r) {
         SDL_Rect part{r.x, r.y, std::min(r.w, kVisible), std::min(r.h, kVisible)}, cut;
         if (SDL_IntersectRect(&part, &b, &cut) && cut.w >= std::min(r.w, kVisible) / 2 &&
             cut.h >= std::min(r.h, kVisible) / 2)
-            return true;
+            return i;
     }
-    return false;
+    return -1;
 }
 
 }  // namespace
@@ -47,11 +47,17 @@ bool DesktopBackend::open(const std::function<void()>& videoStarted, const std::
     if (place) {
         const SDL_Rect r{place->x, place->y, std::max(kMinWidth, place->width),
                          std::max(kMinHeight, place->height)};
-        if (onSomeDisplay(r)) {
+        if (const int display = displayOf(r); display >= 0) {
             x = r.x;
             y = r.y;
             width = r.w;
             height = r.h;
+            // A window left on a bigger screen than this one is no bigger than this one's room.
+            if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w >= kMinWidth &&
+                usable.h >= kMinHeight) {
+                width = std::min(width, usable.w);
+                height = std::min(height, usable.h);
+            }
         }
     }
     window_ = SDL_CreateWindow("Bamboo Climb", x, y, width, height,
