@@ -100,7 +100,9 @@ bool renameNew(const std::string& from, const std::string& to, std::string* why)
     return false;
 }
 
-std::string defaultPath() {
+}  // namespace
+
+std::string KeyValueStore::defaultPath() {
     // The application's folder, named by the host (org and application alike).
     const std::string app = appName().empty() ? std::string("engine") : appName();
     char* folder = SDL_GetPrefPath(app.c_str(), app.c_str());
@@ -109,8 +111,6 @@ std::string defaultPath() {
     SDL_free(folder);
     return path;
 }
-
-}  // namespace
 
 KeyValueStore& KeyValueStore::get() {
     static KeyValueStore store;

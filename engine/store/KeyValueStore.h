@@ -35,6 +35,8 @@ public:
     // Opens (or creates) the store at `path`; "" means save.db in the user's data folder. Closes
     // a store that was open. Returns false only when the values can be kept in memory alone.
     bool open(const std::string& path);
+    // save.db in the user's data folder (created if missing), or "" when there is none.
+    static std::string defaultPath();
     // Writes the values the file missed, if it can now, and closes the file.
     void close();
     // Tries again, with a write's short wait, to write the values the file missed; true when the

@@ -1,8 +1,15 @@
 #include "engine/ui/Button.h"
 
+#include <cstdint>
+
 #include "engine/ui/ImageSource.h"
 
 namespace eng::ui {
+
+namespace {
+// The opacity of the lit copy over a hovered button.
+constexpr std::uint8_t kHoverLight = 70;
+}  // namespace
 
 Button* Button::create(SpriteFrame* normal, SpriteFrame* pressed, SpriteFrame* disabled) {
     if (!normal) return nullptr;
@@ -47,6 +54,7 @@ void Button::setContentSize(const Size& s) {
     fitInnerSprite(normal_.get(), s);
     fitInnerSprite(pressed_.get(), s);
     fitInnerSprite(disabled_.get(), s);
+    fitInnerSprite(hover_.get(), s);
     placeTitle();
 }
 
@@ -61,8 +69,19 @@ Sprite* Button::current() const {
     return isHighlighted() ? pressed_.get() : normal_.get();
 }
 
+void Button::onHoverChanged() {
+    if (!isHovered() || hover_ || !normal_) return;
+    hover_ = makeInnerSprite(normal_->getSpriteFrame());
+    if (!hover_) return;
+    hover_->setAdditive(true);
+    hover_->setOpacity(kHoverLight);
+    fitInnerSprite(hover_.get(), getContentSize());
+}
+
 void Button::draw(Renderer& renderer, const DrawState& state) {
-    if (Sprite* s = current()) s->visit(renderer, state);
+    Sprite* s = current();
+    if (s) s->visit(renderer, state);
+    if (hover_ && s == normal_.get() && isHovered()) hover_->visit(renderer, state);
     if (title_) title_->visit(renderer, state);
 }
 

@@ -1,7 +1,8 @@
 // A push button: a normal, a pressed and a disabled image (all stretched to the button's size,
 // which is the normal image's by default) and an optional centred title. It is touch-enabled from
 // the start. It shows the pressed image while a touch is held on it, and the disabled image while
-// it is disabled or not bright.
+// it is disabled or not bright. Hovered (a pointer resting on it, no touch held), it shows its normal
+// image lit up: the same image added on top, faintly.
 #pragma once
 
 #include <string>
@@ -37,12 +38,14 @@ public:
 
 protected:
     Button() = default;
+    void onHoverChanged() override;
 
 private:
     Sprite* current() const;
     void placeTitle();
 
     RefPtr<Sprite> normal_, pressed_, disabled_;
+    RefPtr<Sprite> hover_;  // made when first hovered (only hosts with a pointer hover)
     RefPtr<Node> title_;
     bool bright_ = true;
 };

@@ -94,6 +94,12 @@ void Widget::setHighlighted(bool h) {
     onHighlightChanged();
 }
 
+void Widget::setHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    onHoverChanged();
+}
+
 void Widget::describe(nlohmann::ordered_json& out) const {
     Node::describe(out);
     if (touchEnabled_) out["touchEnabled"] = true;

@@ -5,6 +5,9 @@
 // then Ended when the touch is released on the widget or Canceled when it is released elsewhere (or
 // the touch is cancelled). A widget takes no touch while it or any ancestor is invisible, or while
 // it is disabled. Listeners use scene-graph priority: the widget drawn on top hears first.
+//
+// A widget may carry key roles: what a host with keys or a pad may press it for (the main button of
+// its panel, the pause button). A host with a pointer marks the widget under it as hovered.
 #pragma once
 
 #include <functional>
@@ -37,6 +40,14 @@ public:
     // True while a touch that began on the widget is held inside it.
     bool isHighlighted() const { return highlighted_; }
 
+    // Key roles (KeyRole bits); none by default.
+    enum KeyRole : unsigned { kMainButton = 1u << 0, kPauseButton = 1u << 1 };
+    void setKeyRoles(unsigned roles) { keyRoles_ = roles; }
+    unsigned keyRoles() const { return keyRoles_; }
+    // The pointer rests on the widget (set by a host with a pointer, for the hover look).
+    void setHovered(bool hovered);
+    bool isHovered() const { return hovered_; }
+
     // True when `world` (design points) falls inside the content rectangle.
     bool hitTest(const Vec2& world) const;
 
@@ -47,6 +58,7 @@ protected:
     Widget() = default;
     ~Widget() override;
     virtual void onHighlightChanged() {}
+    virtual void onHoverChanged() {}
 
 private:
     bool touchBegan(Touch* touch);
@@ -58,6 +70,8 @@ private:
     bool touchEnabled_ = false;
     bool enabled_ = true;
     bool highlighted_ = false;
+    bool hovered_ = false;
+    unsigned keyRoles_ = 0;
     TouchCallback callback_;
     EventListenerTouchOneByOne* listener_ = nullptr;  // owned by the node's listener list
 };

@@ -30,6 +30,7 @@ public:
     LayerBg* getBglayer() const { return bgLayer_; }
 
     void refreshData() override;
+    bool takesJumps() const override { return true; }
     // Replace the running scene by a new game scene (a fresh run) or by a new menu scene, through a
     // 1 s fade through black, through the scene flow (GameFlow). The argument (a timer's elapsed
     // time) is not used.

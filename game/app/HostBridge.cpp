@@ -1,10 +1,21 @@
 #include "game/app/HostBridge.h"
 
+#include <optional>
+
 #include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/ui/WidgetQuery.h"
+#include "game/app/SceneBase.h"
 
 namespace {
 HostBridge::Host* g_host = nullptr;         // non-owning
 eng::Application* g_application = nullptr;  // non-owning
+
+// The game scene, while no suspending panel's snapshot runs over it.
+bool takesJumps(eng::Scene* scene) {
+    auto* base = dynamic_cast<SceneBase*>(scene);
+    return base && base->takesJumps();
+}
 }  // namespace
 
 void HostBridge::setHost(Host* host) {
@@ -21,6 +32,34 @@ void HostBridge::setApplication(eng::Application* app) {
 
 void HostBridge::callGameExit() {
     if (g_host) g_host->callGameExit();
+}
+
+bool HostBridge::isPlaying() {
+    auto& director = eng::Director::get();
+    return !director.isAnimationStopped() && takesJumps(director.getRunningScene());
+}
+
+bool HostBridge::command(Command command) {
+    using Phase = eng::EventDispatcher::Phase;
+    auto& director = eng::Director::get();
+    eng::Scene* scene = director.getRunningScene();
+    if (!scene || director.isAnimationStopped() || director.isInTransition()) return false;
+    std::optional<eng::Vec2> at;
+    if (command == Command::Jump) {
+        // Only the run itself jumps: over a suspending panel the running scene is its snapshot.
+        if (!takesJumps(scene)) return false;
+        at = eng::ui::freePoint(scene, director.getVisibleSize());
+    } else {
+        const unsigned role =
+            command == Command::Pause ? eng::ui::Widget::kPauseButton : eng::ui::Widget::kMainButton;
+        at = eng::ui::pressPoint(scene, eng::ui::topmostWithRole(scene, role));
+    }
+    if (!at) return false;
+    // A touch of its own (the mouse and the screen use 0), pressed and released at once.
+    constexpr int kKeyTouch = 7;
+    director.handleTouch(Phase::Began, kKeyTouch, *at);
+    director.handleTouch(Phase::Ended, kKeyTouch, *at);
+    return true;
 }
 
 void HostBridge::enterBackground() {

@@ -33,6 +33,19 @@ public:
     // it is. Any thread: it only writes the two sound switches. Defined by the sound module that
     // owns them (toolkit/Audio.cpp).
     static void setSoundOn(bool on);
+    // The switches as they stand (the settings panel changes them), for a host that remembers them.
+    static bool isSoundOn();
+    // A run is on screen (the game scene runs, no suspending panel over it). Main thread.
+    static bool isPlaying();
+    // A key or pad button of a host that has them (the desktop window). Main thread.
+    enum class Command {
+        Jump,        // a touch in the run on no button (a jump, or a turn-back in mid-air)
+        MainButton,  // a touch on the topmost panel's main button (continue, play again, play ...)
+        Pause,       // a touch on the pause button, or on the pause panel's continue
+    };
+    // True when it reached the game as a touch; false when it means nothing where the game is (no
+    // run, no such button, or the button covered by another).
+    static bool command(Command command);
     // The frame loop stops (everything stays as it is) or restarts. Main thread.
     static void enterBackground();
     static void enterForeground();

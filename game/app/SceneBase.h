@@ -9,6 +9,8 @@ public:
     bool init() override;
     // Scenes override it to make each of their layers re-read the data it shows.
     virtual void refreshData() {}
+    // True for the scene a run plays in, where a touch on no button is a jump.
+    virtual bool takesJumps() const { return false; }
 };
 
 class LayerBase : public eng::Layer {

@@ -74,3 +74,7 @@ void setSoundOn(bool on) {
 void HostBridge::setSoundOn(bool on) {
     ::setSoundOn(on);
 }
+
+bool HostBridge::isSoundOn() {
+    return Audio::isNoMusic.load() || Audio::isNoEffe.load();
+}

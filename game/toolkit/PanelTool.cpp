@@ -7,6 +7,7 @@
 #include "engine/ui/ComLayout.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
+#include "game/app/KeyRoles.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 
@@ -28,6 +29,7 @@ eng::ui::Widget* PanelTool::attachButton(eng::Node* parent, int tag, const std::
                                          std::function<void(int)> onEnded) {
     auto* widget = dynamic_cast<eng::ui::Widget*>(child(parent, tag, file));
     if (!widget) return nullptr;
+    key_roles::mark(widget, file, tag);
     widget->addTouchEventListener(
         [tag, onEnded = std::move(onEnded)](eng::Ref*, eng::ui::TouchEventType type) {
             if (type == eng::ui::TouchEventType::Began)

@@ -27,25 +27,40 @@ namespace host {
 
 namespace fs = std::filesystem;
 
-void setAssetRoots(const Options& options, const char* argv0) {
+bool setAssetRoots(const Options& options, const char* argv0) {
     std::vector<fs::path> roots(options.assets.begin(), options.assets.end());
-    // The game's own assets: next to the executable when installed, else the source checkout.
+    // The game's own assets: next to the executable, or in the share folder of an installed one
+    // (bin/bamboo-climb and share/bamboo-climb/assets, as the package puts them), else the source
+    // checkout. An installed game reads only its own copy.
     std::error_code ec;
     fs::path exe = fs::canonical(fs::path(argv0), ec);
     if (ec) exe = fs::canonical("/proc/self/exe", ec);
     std::vector<fs::path> candidates;
+    bool installed = false;
     if (!ec) {
-        candidates.push_back(exe.parent_path() / "assets");
-        candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+        const fs::path share = exe.parent_path().parent_path() / "share" / "bamboo-climb";
+        installed = exe.parent_path().filename() == "bin" && fs::is_directory(share, ec);
+        if (installed) {
+            candidates.push_back(share / "assets");
+        } else {
+            candidates.push_back(exe.parent_path() / "assets");
+            candidates.push_back(exe.parent_path().parent_path().parent_path() / "assets");
+        }
     }
-    candidates.emplace_back(BC_ASSETS_DIR);
+    if (!installed) candidates.emplace_back(BC_ASSETS_DIR);
+    bool found = false;
     for (const auto& c : candidates) {
         if (fs::is_directory(c, ec)) {
             roots.push_back(c);
+            found = true;
             break;
         }
     }
+    if (installed && !found)
+        std::fprintf(stderr, "bamboo-climb: %s: the game's assets are missing (reinstall the game)\n",
+                     candidates.front().c_str());
     eng::FileSystem::get().setRoots(std::move(roots));
+    return found || !installed;
 }
 
 namespace {

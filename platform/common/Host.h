@@ -62,8 +62,10 @@ void startGameServices(const Options& options);
 // The application object alone (the services started already, or the test card).
 std::unique_ptr<eng::Application> createApplicationOnly(const Options& options);
 
-// Sets the asset roots: the --assets folders first, then the game's own assets folder.
-void setAssetRoots(const Options& options, const char* argv0);
+// Sets the asset roots: the --assets folders first, then the game's own assets folder (beside the
+// executable; for an installed one, bin/bamboo-climb, its share/bamboo-climb/assets alone; else the
+// source checkout's). False, with one line on stderr, when an installed game's assets are missing.
+bool setAssetRoots(const Options& options, const char* argv0);
 
 // Runs the game until the frame count is reached or the user quits. Returns the exit code. The
 // game's requests go to `answer` when given; otherwise the window quits when the game asks to exit,

@@ -75,4 +75,28 @@ TEST_F(WidgetDraw, ButtonShowsPressedWhileHeldAndDisabledWhenOff) {
     EXPECT_TRUE(test::near(drawAndRead(300, 100), kBlue));
 }
 
+TEST_F(WidgetDraw, HoveredButtonIsLitUpButNotWhileHeldOrDisabled) {
+    // A grey button (a saturated one cannot get lighter by adding light).
+    test::writePng(assets / "img/grey.png", 40, 20, 0x606060ff);
+    auto* button = eng::ui::Button::create("img/grey.png", "img/b.png", "img/c.png");
+    ASSERT_NE(button, nullptr);
+    button->setPosition(400, 300);
+    root->addChild(button);
+    const eng::Color4B plain = drawAndRead(400, 300);
+    EXPECT_TRUE(test::near(plain, {0x60, 0x60, 0x60, 255}));
+    button->setHovered(true);
+    const eng::Color4B lit = drawAndRead(400, 300);
+    EXPECT_GT(lit.r, plain.r + 15);
+    EXPECT_TRUE(lit.r == lit.g && lit.g == lit.b);
+    press(400, 300);  // held: the pressed image alone
+    EXPECT_TRUE(test::near(drawAndRead(405, 305), kGreen));
+    release(400, 300);
+    EXPECT_TRUE(test::near(drawAndRead(400, 300), lit));
+    button->setEnabled(false);
+    EXPECT_TRUE(test::near(drawAndRead(400, 300), kBlue));
+    button->setEnabled(true);
+    button->setHovered(false);
+    EXPECT_TRUE(test::near(drawAndRead(400, 300), plain));
+}
+
 }  // namespace
