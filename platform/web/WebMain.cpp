@@ -13,6 +13,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/HostBridge.h"
+#include "platform/common/Host.h"
 #include "platform/web/PageBridge.h"
 #include "platform/web/WebHost.h"
 

@@ -287,6 +287,31 @@ TEST_F(HudTest, TheResultsBankOnceAndCountUpToTheRun) {
     }
 }
 
+// Leaving from the back-key panel over the failure panel abandons the run: while the fade runs the
+// failure panel's button opens no results and banks nothing.
+TEST_F(HudTest, OnceLeavingNoPanelOpensOrCloses) {
+    frames(40);
+    hero->setState(HeroState::kDie);
+    hud->failView();
+    frames(20);
+    eng::Director& d = eng::Director::get();
+    d.handleKey(false, eng::KeyCode::Back);
+    ASSERT_EQ(d.sceneStackSize(), 2u);
+    frames(20);
+    tapButton(tags::BackKey::kMenu);
+    ASSERT_TRUE(hud->isLeaving());
+    EXPECT_EQ(hud->getPhase(), RunPanels::Phase::Leaving);
+    trace.clear();
+    tapButton(tags::Failure::kClose);
+    hud->failView();
+    hud->totalView();
+    EXPECT_EQ(results(), nullptr);
+    EXPECT_TRUE(events("bank").empty());
+    EXPECT_TRUE(events("panel").empty());
+    frames(1);
+    EXPECT_EQ(d.getRunningScene()->gameClassName(), "MenuScene");
+}
+
 TEST_F(HudTest, TheRankingOverTheResultsShowsTheRunJustBanked) {
     hero->setState(HeroState::kDie);
     run->setPathHeight(777);
