@@ -287,13 +287,10 @@ TEST_F(HudTest, TheResultsBankOnceAndCountUpToTheRun) {
     }
 }
 
-// Leaving from the back-key panel over the failure panel abandons the run: while the fade runs the
-// failure panel's button opens no results and banks nothing.
+// Leaving from the back-key panel abandons the run: a death during the fade opens no failure panel,
+// and neither the failure panel's button nor the results bank anything.
 TEST_F(HudTest, OnceLeavingNoPanelOpensOrCloses) {
     frames(40);
-    hero->setState(HeroState::kDie);
-    hud->failView();
-    frames(20);
     eng::Director& d = eng::Director::get();
     d.handleKey(false, eng::KeyCode::Back);
     ASSERT_EQ(d.sceneStackSize(), 2u);
@@ -302,7 +299,7 @@ TEST_F(HudTest, OnceLeavingNoPanelOpensOrCloses) {
     ASSERT_TRUE(hud->isLeaving());
     EXPECT_EQ(hud->getPhase(), RunPanels::Phase::Leaving);
     trace.clear();
-    tapButton(tags::Failure::kClose);
+    hero->setState(HeroState::kDie);
     hud->failView();
     hud->totalView();
     EXPECT_EQ(results(), nullptr);

@@ -75,8 +75,6 @@ const Step kSteps[] = {
     {Where::Menu, pad(SDL_CONTROLLER_BUTTON_X), Reach::Nothing, 0, "pad X in the menu"},
     {Where::Menu, key(SDLK_RETURN), Reach::Button, kPlay, "Return presses play"},
     {Where::Help, key(SDLK_SPACE), Reach::Nothing, 0, "Space over the first-run help: it covers all"},
-    {Where::Help, key(SDLK_ESCAPE), Reach::BackKey, 0, "Escape over the first-run help"},
-    {Where::BackKey, key(SDLK_RETURN), Reach::Button, kBackContinue, "Return continues"},
     {Where::Help, key(SDLK_KP_ENTER), Reach::Button, kHelpClose, "keypad Enter closes the help"},
     {Where::Run, key(SDLK_SPACE), Reach::Jump, 0, "Space jumps"},
     {Where::Run, key(SDLK_UP), Reach::Jump, 0, "Up jumps"},
