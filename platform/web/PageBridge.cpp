@@ -35,6 +35,10 @@ void askExit() {
     jsCall("askExit", nullptr);
 }
 
+void scene(const std::string& name) {
+    jsCall("scene", name.c_str());
+}
+
 void started() {
     jsCall("started", nullptr);
 }

@@ -8,6 +8,7 @@
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "platform/common/Host.h"
 #include "platform/web/PageBridge.h"
@@ -99,6 +100,11 @@ void WebHost::runFrame(bool draw) {
     bool drawn = draw && !director.isAnimationStopped();
     director.mainLoop(static_cast<float>(director.getAnimationInterval()));
     if (drawn) SDL_RenderPresent(sdlRenderer_);
+    if (eng::Scene* scene = director.getRunningScene()) {
+        std::string name = scene->gameClassName();
+        if (name.empty()) name = scene->kind();
+        if (name != sceneName_) page::scene(sceneName_ = name);
+    }
     eng::sys::advanceFrame();
     ++frame_;
 }
