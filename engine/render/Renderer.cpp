@@ -71,6 +71,30 @@ void Renderer::updateClip() {
     clipSet_ = needed;
 }
 
+void Renderer::beginStrips() {
+    if (!drawsStrips() || inStrips_ || !sdl_) return;
+    flush();
+    inStrips_ = true;
+    clip_ = {0, 0, targetW_, targetH_};
+    if (clipSet_) SDL_RenderSetClipRect(sdl_, nullptr);
+    clipSet_ = false;
+}
+
+void Renderer::endStrips() {
+    if (!inStrips_) return;
+    flush();
+    inStrips_ = false;
+    updateClip();
+}
+
+Rect Renderer::screenInDesign() const {
+    const float s = viewport_.scale > 0 ? viewport_.scale : 1;
+    const float left = -viewport_.offsetX / s, right = (float(targetW_) - viewport_.offsetX) / s;
+    const float top = viewport_.designHeight + viewport_.offsetY / s;
+    const float bottom = top - float(targetH_) / s;
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
 SDL_FPoint Renderer::toPixels(Vec2 p) const {
     return {viewport_.offsetX + p.x * viewport_.scale,
             viewport_.offsetY + (viewport_.designHeight - p.y) * viewport_.scale};

@@ -45,6 +45,17 @@ public:
     void setViewport(const Viewport& v);
     const Viewport& viewport() const { return viewport_; }
 
+    // The strips beside or above the design area: a host that wants the backdrop to reach into
+    // them switches this on (the web page, whose strips are a phone's screen); nodes that are the
+    // backdrop then draw between beginStrips and endStrips, unclipped on screen. Off, and into a
+    // render target, the calls change nothing.
+    void setDrawsStrips(bool on) { drawsStrips_ = on; }
+    bool drawsStrips() const { return drawsStrips_ && !target_; }
+    void beginStrips();
+    void endStrips();
+    // The part of the design plane the screen shows, strips included (design points, y up).
+    Rect screenInDesign() const;
+
     void clear(const Color4B& color);
     // corners: bottom-left, bottom-right, top-right, top-left in design points.
     // uv: the same corners in texture coordinates (0..1, v down as in the image).
@@ -123,6 +134,8 @@ private:
     int targetW_ = 0, targetH_ = 0;  // pixels of what is drawn into (software: scaled copies inside it)
     SDL_Rect clip_{0, 0, 0, 0};      // what drawing reaches within it
     bool clipSet_ = false;           // an SDL clip rectangle is set on the screen
+    bool drawsStrips_ = false;
+    bool inStrips_ = false;
     bool shortcuts_ = true;
     // Software renderer: a tile of the colour last blended over a rectangle.
     static constexpr int kTileW = 256, kTileH = 64;

@@ -43,6 +43,9 @@ bool WebHost::start(const Options& options) {
         return false;
     }
     renderer_ = std::make_unique<eng::Renderer>(sdlRenderer_);
+    // A phone's screen is all game: the backdrop reaches into the strips beside or above the
+    // design area.
+    renderer_->setDrawsStrips(true);
 
     // The trace is built only for a page that asked for it (?trace).
     if (page::traceWanted()) eng::Trace::get().capture(&trace_);

@@ -5,6 +5,7 @@
 //                        "store" event shows once the write is in the browser's storage (IndexedDB)
 //   window.bcStats()     frame timing measured by the page
 //   window.bcLoad        when the page's files arrived and the first frame was drawn (ms of page time)
+//   window.bcSyncMs      how long each write to the browser's storage took (ms)
 //   window.bcDesignToPage(x, y)   a design point (540 x 960, y up) in page coordinates
 //   window.bcSceneDump(), window.bcStoreValue(key, def) and window.bcStoreSet(key, value)
 "use strict";
@@ -59,10 +60,13 @@
     if (!Module.FS) return;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
-    var batch = heldStores;
+    var batch = heldStores, began = performance.now();
     heldStores = [];
-    Module.FS.syncfs(false, function (err) {
+    pushSaves(function (err) {
       syncing = false;
+      var times = window.bcSyncMs = window.bcSyncMs || [];
+      times.push(Math.round(performance.now() - began));
+      if (times.length > 1000) times.shift();
       if (err) {
         console.warn("bamboo-climb: saving to the browser's storage failed:", err);
         heldStores = batch.concat(heldStores);  // told with the next sync that succeeds
@@ -71,6 +75,34 @@
         window.bcSaves = (window.bcSaves || 0) + 1;
       }
       if (syncAgain) { syncAgain = false; syncSaves(); }
+    });
+  }
+
+  // Writes what changed in /save to IndexedDB in one transaction. IDBFS's own sync first reads
+  // the stored set back (a cursor over every entry, a round trip each) to compare; the page keeps
+  // that set from its last sync instead, so a write is stored as soon as one transaction allows,
+  // and a tab closed right after a save has it. Falls back to the full sync when it has no set.
+  var storedSet = null;
+  function pushSaves(callback) {
+    var FS = Module.FS, IDBFS = FS.filesystems.IDBFS, mount;
+    try {
+      mount = FS.lookupPath("/save").node.mount;
+    } catch (e) {
+      return callback(e);
+    }
+    var done = function (err, local) {
+      storedSet = err ? null : local.entries;
+      callback(err);
+    };
+    IDBFS.getLocalSet(mount, function (err, local) {
+      if (err) return done(err);
+      if (!storedSet) {
+        return FS.syncfs(false, function (e) { done(e, local); });
+      }
+      IDBFS.getDB(mount.mountpoint, function (e, db) {
+        if (e) return done(e);
+        IDBFS.reconcile(local, { type: "remote", db: db, entries: storedSet }, function (e2) { done(e2, local); });
+      });
     });
   }
 
@@ -323,6 +355,12 @@
       Module.addRunDependency("bc-saves");
       FS.syncfs(true, function (err) {
         if (err) console.warn("bamboo-climb: reading the browser's storage failed:", err);
+        // What is stored now: the files just read in, with the stored times.
+        if (!err) {
+          FS.filesystems.IDBFS.getLocalSet(FS.lookupPath("/save").node.mount, function (e, local) {
+            storedSet = e ? null : local.entries;
+          });
+        }
         Module.removeRunDependency("bc-saves");
       });
     }],

@@ -493,6 +493,21 @@ async function play(page, base, shots) {
     if (i === 5) await page.screenshot({ path: path.join(shots, "run.png") });
   }
   checkDrawn(path.join(shots, "run.png"), "the run", 390 * 3, 844 * 3);
+  {
+    // The strips above and below the design area (75 points each) show the backdrop.
+    const png = decodePng(fs.readFileSync(path.join(shots, "run.png")));
+    const shades = (y0, y1) => {
+      const seen = new Set();
+      for (let y = y0; y < y1; y += 6)
+        for (let x = 0; x < png.width; x += 12) {
+          const i = (y * png.width + x) * png.channels;
+          seen.add((png.pixels[i] << 16) | (png.pixels[i + 1] << 8) | png.pixels[i + 2]);
+        }
+      return seen.size;
+    };
+    const top = shades(0, 200), bottom = shades(png.height - 200, png.height);
+    check(top > 20 && bottom > 20, `the run's backdrop reaches into the strips above and below (${top} and ${bottom} shades)`);
+  }
   const fill = await page.evaluate(() => ({ frames: window.bcFill.frames, canvas: window.bcFill.canvas }));
   const heroes = await events(page, "hero");
   check(heroes.some((e) => e.state === 2 || e.state === 3), `the hero jumped (${heroes.length} hero state changes)`);
@@ -552,6 +567,8 @@ async function play(page, base, shots) {
   const giveUp = await findNode(page, [kFailure, kFailureClose]);
   if (!check(giveUp !== null && giveUp.visible, "the failure panel shows its button")) return;
   await tap(page, giveUp.point.x, giveUp.point.y, true);
+  const syncs = await page.evaluate(() => (window.bcSyncMs || []).slice().sort((a, b) => a - b));
+  console.log(`  writes to IndexedDB so far: ${syncs.length}, median ${syncs[syncs.length >> 1]} ms, slowest ${syncs[syncs.length - 1]} ms`);
   const banked = await page.waitForFunction((n) => {
     const banks = window.bcTrace.filter((e) => e.event === "bank");
     return banks.length > n && { bank: banks[banks.length - 1], coins: window.bcStoreValue("z_moneynum", -1),
@@ -638,7 +655,8 @@ async function saves(browser, base, logs, banked, shots) {
   await page.screenshot({ path: path.join(shots, "landscape.png") });
   const hint = await page.evaluate(() => !document.getElementById("turn").hidden);
   {
-    // Show-all: the whole design area, centred, with strips beside it (the left one holds the hint).
+    // Show-all: the whole design area, centred, with strips beside it (the left one holds the
+    // hint); the menu's backdrop reaches into them.
     const png = decodePng(fs.readFileSync(path.join(shots, "landscape.png")));
     const at = (x, y) => { const i = (y * png.width + x) * png.channels; return png.pixels[i] + png.pixels[i + 1] + png.pixels[i + 2]; };
     const w = png.width, h = png.height, area = h * 540 / 960, left = Math.round((w - area) / 2);
@@ -647,8 +665,8 @@ async function saves(browser, base, logs, banked, shots) {
       strip.add(at(w - (left >> 1), y)).add(at(w - 10, y));
       for (let x = left + 4; x < w - left - 4; x += 8) inside.add(at(x, y));
     }
-    check(strip.size === 1 && inside.size > 20,
-      `a landscape page shows the design area whole and centred (${inside.size} shades inside, ${strip.size} in the right strip)`);
+    check(strip.size > 5 && inside.size > 20,
+      `a landscape page shows the design area whole, with the backdrop beside it (${inside.size} shades inside, ${strip.size} in the right strip)`);
   }
   await page.setViewport(kPhone);
   await sleep(300);
