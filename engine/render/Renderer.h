@@ -47,8 +47,9 @@ public:
 
     // The strips beside or above the design area: a host that wants the backdrop to reach into
     // them switches this on (the web page, whose strips are a phone's screen); nodes that are the
-    // backdrop then draw between beginStrips and endStrips, unclipped on screen. Off, and into a
-    // render target, the calls change nothing.
+    // backdrop then draw between beginStrips and endStrips, unclipped on screen, and a fill over the
+    // whole design area (a panel's dimmer) covers the strips as well. Off, and into a render
+    // target, the calls change nothing.
     void setDrawsStrips(bool on) { drawsStrips_ = on; }
     bool drawsStrips() const { return drawsStrips_ && !target_; }
     void beginStrips();
@@ -121,6 +122,8 @@ private:
     // has no pixels of its own (a render texture) or a scratch image cannot be made.
     bool stretchThenCopy(Texture* texture, const SDL_Rect& src, const SDL_Rect& dst, const Color4B& color,
                          SDL_BlendMode blend, unsigned kind);
+    // The corners make an upright rectangle over the whole design area.
+    bool coversDesignArea(const Vec2 corners[4]) const;
     // Pixels that drawing reaches: the design area on screen, or the whole render target.
     void updateClip();
     void flushGeometry();

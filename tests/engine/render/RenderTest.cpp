@@ -959,3 +959,29 @@ TEST_F(SpriteDraw, BackdropReachesIntoTheStripsOnlyWhereTheyAreDrawn) {
         EXPECT_TRUE(near(pixel(130, 720 - 50), kBlue));
     }
 }
+
+TEST_F(SpriteDraw, AFillOverTheWholeDesignAreaCoversTheStrips) {
+    // Half-size design in the middle, strips drawn: a panel's dimmer over the whole design area
+    // reaches the canvas's edges; a smaller fill stays inside.
+    Viewport view;
+    view.scale = 0.5f;
+    view.offsetX = 135;
+    view.offsetY = 240;
+    auto pixel = [&](int px, int py) { return canvas->at(float(px), float(959 - py)); };
+    canvas->renderer().setDrawsStrips(true);
+    canvas->renderer().setViewport(view);
+    canvas->renderer().clear({0, 0, 0, 255});
+    RefPtr<Node> root = Node::create();
+    RefPtr<LayerColor> dim = LayerColor::create({255, 255, 255, 255}, 540, 960);
+    root->addChild(dim.get());
+    RefPtr<LayerColor> bar = LayerColor::create({0, 0, 255, 255}, 540, 100);
+    bar->setPosition(0, -50);
+    root->addChild(bar.get(), 1);
+    canvas->draw(root.get());
+    canvas->renderer().setViewport({});
+    canvas->renderer().setDrawsStrips(false);
+    EXPECT_TRUE(near(pixel(5, 5), kWhite));
+    EXPECT_TRUE(near(pixel(535, 955), kWhite));
+    EXPECT_TRUE(near(pixel(270, 715), kBlue));   // the bar inside the design area
+    EXPECT_TRUE(near(pixel(270, 725), kWhite));  // and not below it
+}
