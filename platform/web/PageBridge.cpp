@@ -39,6 +39,10 @@ void scene(const std::string& name) {
     jsCall("scene", name.c_str());
 }
 
+void panel(const std::string& name, bool shown) {
+    jsCall(shown ? "panelShown" : "panelHidden", name.c_str());
+}
+
 void started() {
     jsCall("started", nullptr);
 }

@@ -47,8 +47,10 @@ bool WebHost::start(const Options& options) {
     // design area.
     renderer_->setDrawsStrips(true);
 
-    // The trace is built only for a page that asked for it (?trace).
-    if (page::traceWanted()) eng::Trace::get().capture(&trace_);
+    // The trace goes to a page that asked for it (?trace); any page gets the panels shown and
+    // hidden (it puts its fullscreen switch beside the settings).
+    traceWanted_ = page::traceWanted();
+    eng::Trace::get().capture(&trace_);
     eng::sys::setVirtualClock(options.clock);
     eng::sys::setRandomSeed(options.seed);
 
@@ -113,8 +115,13 @@ void WebHost::runFrame(bool draw) {
 }
 
 bool WebHost::drainTrace() {
-    for (const auto& event : trace_)
-        page::trace(event.dump(-1, ' ', false, eng::Trace::Json::error_handler_t::replace));
+    for (const auto& event : trace_) {
+        if (traceWanted_) {
+            page::trace(event.dump(-1, ' ', false, eng::Trace::Json::error_handler_t::replace));
+        } else if (event.value("event", "") == "panel") {
+            page::panel(event.value("name", ""), event.value("show", false));
+        }
+    }
     trace_.clear();
     const std::uint64_t writes = eng::KeyValueStore::get().writeCount();
     const bool saved = writes != syncedWrites_;

@@ -64,6 +64,7 @@ private:
     bool hidden_ = false;
     bool quit_ = false;
     std::map<SDL_FingerID, int> fingers_;
+    bool traceWanted_ = false;  // the page takes every trace event, not only the panels
     std::string sceneName_;  // the running scene's name as last told to the page  // finger -> touch id given
                              // to the director
 };

@@ -195,13 +195,50 @@
   }
   window.addEventListener("resize", updateTurnHint);
 
+  // --- the fullscreen switch, beside the settings (under their sound switch) ------------------
+  var fullscreenSwitch = document.getElementById("fullscreen");
+  var settingsShown = false, switchTimer = 0;
+  function updateFullscreenSwitch() {
+    var el = document.documentElement;
+    // An installed app shown fullscreen by its manifest has nothing to switch.
+    var possible = !!(el.requestFullscreen || el.webkitRequestFullscreen) &&
+                   (!!fullscreenElement() || !window.matchMedia("(display-mode: fullscreen)").matches);
+    fullscreenSwitch.textContent = "FULL SCREEN: " + (fullscreenElement() ? "ON" : "OFF");
+    // Under the sound switch, in the settings card: design point (270, 335).
+    var at = window.bcDesignToPage(270, 335), scale = canvas.getBoundingClientRect().height / 960;
+    scale = Math.min(scale, canvas.getBoundingClientRect().width / 540);
+    fullscreenSwitch.style.left = at.x + "px";
+    fullscreenSwitch.style.top = at.y + "px";
+    fullscreenSwitch.style.fontSize = Math.max(12, 22 * scale).toFixed(1) + "px";
+    fullscreenSwitch.hidden = !(settingsShown && possible);
+  }
+  function panelShown(name) {
+    if (name !== "settings") return;
+    settingsShown = true;
+    clearTimeout(switchTimer);
+    switchTimer = setTimeout(updateFullscreenSwitch, 250);  // once the card has popped in
+  }
+  function panelHidden(name) {
+    if (name !== "settings") return;
+    settingsShown = false;
+    clearTimeout(switchTimer);
+    updateFullscreenSwitch();
+  }
+  fullscreenSwitch.addEventListener("click", function () { window.bcToggleFullscreen(); });
+  document.addEventListener("fullscreenchange", updateFullscreenSwitch);
+  document.addEventListener("webkitfullscreenchange", updateFullscreenSwitch);
+  window.addEventListener("resize", function () { if (settingsShown) updateFullscreenSwitch(); });
+
   var page = {
     traceWanted: query.has("trace"),
     trace: function (line) {
       var event = JSON.parse(line);
+      if (event.event === "panel") (event.show ? panelShown : panelHidden)(event.name);
       if (event.event === "store") heldStores.push(event);
       else pushTrace(event);
     },
+    panelShown: panelShown,
+    panelHidden: panelHidden,
     syncSaves: syncSaves,
     askExit: function () { document.getElementById("prompt").hidden = false; },
     scene: function (name) { sceneName = name || ""; updateTurnHint(); },

@@ -400,6 +400,12 @@ async function firstVisit(browser, base) {
   await page.emulateCPUThrottling(1);
   await page.emulateNetworkConditions(null);
   await sleep(500);
+  // Without ?trace the host still tells the page of the panels: the settings bring its switch.
+  const settings = play && await findNode(page, [kButtons, 6]);
+  if (settings) await tap(page, settings.point.x, settings.point.y, true);
+  const switchShown = await page.waitForFunction(() => !document.getElementById("fullscreen").hidden, { timeout: 5000 })
+    .then(() => true, () => false);
+  check(switchShown, "without the trace, the settings panel still brings the page's fullscreen switch");
   await context.close();
   const mib = transferred / 1048576;
   const list = Object.entries(files).map(([f, n]) => `${f} ${(n / 1024).toFixed(0)} KiB`).join(", ");
@@ -673,6 +679,27 @@ async function saves(browser, base, logs, banked, shots) {
   await sleep(300);
   const hintUpright = await page.evaluate(() => !document.getElementById("turn").hidden);
   check(hint && !hintUpright, `landscape shows the hint to turn the phone over the menu, upright does not (${hint}, ${hintUpright})`);
+
+  // The settings carry the fullscreen switch (the page's, under the sound switch).
+  const kSettings = 6;
+  const settings = await findNode(page, [kButtons, kSettings]);
+  if (settings) await tap(page, settings.point.x, settings.point.y, true);
+  const switchShown = await page.waitForFunction(() => !document.getElementById("fullscreen").hidden, { timeout: 5000 })
+    .then(() => true, () => false);
+  await sleep(300);
+  await page.screenshot({ path: path.join(shots, "settings.png") });
+  let states = [];
+  if (switchShown) {
+    for (let i = 0; i < 2; ++i) {
+      await page.tap("#fullscreen");
+      await sleep(400);
+      states.push(await page.evaluate(() => [!!document.fullscreenElement, document.getElementById("fullscreen").textContent]));
+    }
+  }
+  // (The first tap of the visit may have made the page fullscreen already.)
+  const says = (st) => st[1] === `FULL SCREEN: ${st[0] ? "ON" : "OFF"}`;
+  check(switchShown && states.length === 2 && states[0][0] !== states[1][0] && states.every(says),
+    `the settings show a fullscreen switch that turns fullscreen on and off (${states.map((st) => st[1]).join(", ") || "no switch"})`);
   return page;
 }
 
