@@ -70,6 +70,30 @@ void Renderer::updateClip() {
     clipSet_ = needed;
 }
 
+void Renderer::beginStrips() {
+    if (!drawsStrips() || inStrips_ || !sdl_) return;
+    flush();
+    inStrips_ = true;
+    clip_ = {0, 0, targetW_, targetH_};
+    if (clipSet_) SDL_RenderSetClipRect(sdl_, nullptr);
+    clipSet_ = false;
+}
+
+void Renderer::endStrips() {
+    if (!inStrips_) return;
+    flush();
+    inStrips_ = false;
+    updateClip();
+}
+
+Rect Renderer::screenInDesign() const {
+    const float s = viewport_.scale > 0 ? viewport_.scale : 1;
+    const float left = -viewport_.offsetX / s, right = (float(targetW_) - viewport_.offsetX) / s;
+    const float top = viewport_.designHeight + viewport_.offsetY / s;
+    const float bottom = top - float(targetH_) / s;
+    return Rect(left, bottom, right - left, top - bottom);
+}
+
 SDL_FPoint Renderer::toPixels(Vec2 p) const {
     return {viewport_.offsetX + p.x * viewport_.scale,
             viewport_.offsetY + (viewport_.designHeight - p.y) * viewport_.scale};
@@ -118,7 +142,38 @@ void Renderer::fillQuad(const Vec2 corners[4], const Color4B& color) {
         c.blend = blendFor(Blend::Normal, true, color.a);
         record_->push_back(c);
     }
+    // A fill over the whole design area (a panel's dimmer) dims the strips with it.
+    if (drawsStrips() && !inStrips_ && coversDesignArea(corners)) {
+        const Rect screen = screenInDesign();
+        const Vec2 whole[4] = {{screen.minX(), screen.minY()},
+                               {screen.maxX(), screen.minY()},
+                               {screen.maxX(), screen.maxY()},
+                               {screen.minX(), screen.maxY()}};
+        beginStrips();
+        addQuad(nullptr, nullptr, whole, none, color, blendFor(Blend::Normal, true, color.a));
+        endStrips();
+        return;
+    }
     addQuad(nullptr, nullptr, corners, none, color, blendFor(Blend::Normal, true, color.a));
+}
+
+bool Renderer::coversDesignArea(const Vec2 corners[4]) const {
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
+    }
+    // An axis-aligned rectangle: its corners are its box's corners.
+    for (int i = 0; i < 4; ++i) {
+        const bool onX = std::fabs(corners[i].x - minX) < 0.01f || std::fabs(corners[i].x - maxX) < 0.01f;
+        const bool onY = std::fabs(corners[i].y - minY) < 0.01f || std::fabs(corners[i].y - maxY) < 0.01f;
+        if (!onX || !onY) return false;
+    }
+    const float slack = 0.5f;
+    return minX <= slack && minY <= slack && maxX >= viewport_.designWidth - slack &&
+           maxY >= viewport_.designHeight - slack;
 }
 
 void Renderer::addQuad(Texture* texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4],

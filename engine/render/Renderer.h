@@ -48,6 +48,18 @@ public:
     void setViewport(const Viewport& v);
     const Viewport& viewport() const { return viewport_; }
 
+    // The strips beside or above the design area: a host that wants the backdrop to reach into
+    // them switches this on (the web page, whose strips are a phone's screen); nodes that are the
+    // backdrop then draw between beginStrips and endStrips, unclipped on screen, and a fill over the
+    // whole design area (a panel's dimmer) covers the strips as well. Off, and into a render
+    // target, the calls change nothing.
+    void setDrawsStrips(bool on) { drawsStrips_ = on; }
+    bool drawsStrips() const { return drawsStrips_ && !target_; }
+    void beginStrips();
+    void endStrips();
+    // The part of the design plane the screen shows, strips included (design points, y up).
+    Rect screenInDesign() const;
+
     void clear(const Color4B& color);
     // corners: bottom-left, bottom-right, top-right, top-left in design points.
     // uv: the same corners in texture coordinates (0..1, v down as in the image).
@@ -96,6 +108,8 @@ private:
     // Appends one quad to the batch (gpu null: untextured), flushing first when texture or blend change.
     void addQuad(Texture* texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uv[4],
                  const Color4B& color, SDL_BlendMode blend);
+    // The corners make an upright rectangle over the whole design area.
+    bool coversDesignArea(const Vec2 corners[4]) const;
     // Pixels that drawing reaches: the design area on screen, or the whole render target.
     void updateClip();
     void flushGeometry();
@@ -109,6 +123,8 @@ private:
     int targetW_ = 0, targetH_ = 0;  // pixels of what is drawn into (software: scaled copies inside it)
     SDL_Rect clip_{0, 0, 0, 0};      // what drawing reaches within it
     bool clipSet_ = false;           // an SDL clip rectangle is set on the screen
+    bool drawsStrips_ = false;
+    bool inStrips_ = false;
     bool shortcuts_ = true;
 
     bool batchOpen_ = false;

@@ -1,6 +1,8 @@
 #include "engine/scene/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -72,8 +74,61 @@ void Sprite::setTexture(Texture* texture) {
                 : nullptr);
 }
 
+namespace {
+
+// How many copies of [lo, hi] (span wide) reach from it to the screen's edges [from, to], each way;
+// at most 8.
+std::pair<int, int> copiesToward(float lo, float hi, float span, float from, float to) {
+    if (span <= 0) return {0, 0};
+    const auto count = [span](float gap) { return std::min(8, int(std::ceil(std::max(0.0f, gap) / span))); };
+    return {count(lo - from), count(to - hi)};
+}
+
+}  // namespace
+
 void Sprite::draw(Renderer& renderer, const DrawState& state) {
-    drawPart(renderer, state, Rect(0, 0, 1, 1));
+    const Rect whole(0, 0, 1, 1);
+    const Size size = getContentSize();
+    // Only a sprite drawn unrotated has rows of copies that meet.
+    if ((!fillsAcross_ && !fillsUpDown_) || !renderer.drawsStrips() || state.world.b != 0 ||
+        state.world.c != 0 || size.width <= 0 || size.height <= 0) {
+        drawPart(renderer, state, whole);
+        return;
+    }
+    const Rect screen = renderer.screenInDesign();
+    const Vec2 p0 = state.world.apply({0, 0}), p1 = state.world.apply({size.width, size.height});
+    auto [left, right] = fillsAcross_ ? copiesToward(std::min(p0.x, p1.x), std::max(p0.x, p1.x),
+                                                     std::fabs(p1.x - p0.x), screen.minX(), screen.maxX())
+                                      : std::pair<int, int>{0, 0};
+    auto [below, above] = fillsUpDown_ ? copiesToward(std::min(p0.y, p1.y), std::max(p0.y, p1.y),
+                                                      std::fabs(p1.y - p0.y), screen.minY(), screen.maxY())
+                                       : std::pair<int, int>{0, 0};
+    if (state.world.a < 0) std::swap(left, right);
+    if (state.world.d < 0) std::swap(below, above);
+    renderer.beginStrips();
+    // The copy (i, j) covers [i w, (i + 1) w] x [j h, (j + 1) h] of the sprite's own box; a mirrored
+    // one maps x to (i + 1) w - x (odd i), y to (j + 1) h - y (odd j).
+    for (int j = -below; j <= above; ++j) {
+        for (int i = -left; i <= right; ++i) {
+            AffineTransform local;
+            if (i % 2 != 0) {
+                local.a = -1;
+                local.tx = size.width * float(i + 1);
+            } else {
+                local.tx = size.width * float(i);
+            }
+            if (j % 2 != 0) {
+                local.d = -1;
+                local.ty = size.height * float(j + 1);
+            } else {
+                local.ty = size.height * float(j);
+            }
+            DrawState copy = state;
+            copy.world = state.world * local;
+            drawPart(renderer, copy, whole);
+        }
+    }
+    renderer.endStrips();
 }
 
 void Sprite::drawPart(Renderer& renderer, const DrawState& state, const Rect& part) {

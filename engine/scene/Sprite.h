@@ -31,6 +31,14 @@ public:
     Texture* getTexture() const { return frame_ ? frame_->texture() : nullptr; }
     // Additive blending (glows, effects).
     void setAdditive(bool additive) { additive_ = additive; }
+    // A backdrop: where the renderer draws the strips beside or above the design area
+    // (Renderer::drawsStrips), the sprite reaches into them, repeated side by side (`across`) and
+    // one above the other (`upDown`; off for a plane that stacks its own tiles), every other copy
+    // mirrored so that the edges meet, as far as the screen goes. Elsewhere it draws as any sprite.
+    void setFillsStrips(bool across, bool upDown) {
+        fillsAcross_ = across;
+        fillsUpDown_ = upDown;
+    }
 
     void draw(Renderer& renderer, const DrawState& state) override;
     const char* kind() const override { return "Sprite"; }
@@ -47,6 +55,7 @@ private:
     friend class ProgressTimer;  // draws its sprite partly through drawPart
     RefPtr<SpriteFrame> frame_;
     bool additive_ = false;
+    bool fillsAcross_ = false, fillsUpDown_ = false;
 };
 
 }  // namespace eng

@@ -31,6 +31,7 @@ void LayerBg::initView() {
             addChild(tile, z);
             tiles.pushBack(tile);
             tile->setColor({255, 255, 255});
+            tile->setFillsStrips(true, false);  // the tiles stack above each other
         }
     };
     plane(game_assets::kBackdropBack, 0, back_);

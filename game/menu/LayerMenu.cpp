@@ -4,6 +4,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
 #include "engine/ui/ComArmature.h"
 #include "engine/ui/SceneReader.h"
 #include "engine/ui/Widget.h"
@@ -49,6 +50,13 @@ void LayerMenu::initView() {
     root_ = eng::ui::loadSceneFile(kFile);
     if (!root_) return;  // reported by the reader
     addChild(root_, 0);
+    // The menu's backdrop reaches into the strips beside or above the design area where the
+    // screen shows them (the web page).
+    if (eng::Node* backdrop = root_->getChildByName("backdrop")) {
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(backdrop)) sprite->setFillsStrips(true, true);
+        for (eng::Node* child : backdrop->getChildren())
+            if (auto* sprite = dynamic_cast<eng::Sprite*>(child)) sprite->setFillsStrips(true, true);
+    }
     eng::Node* intro = PanelTool::child(root_, kIntro, kFile);
     eng::Node* title = PanelTool::child(root_, kTitle, kFile);
     eng::Node* buttons = PanelTool::child(root_, kButtons, kFile);

@@ -35,6 +35,14 @@ void askExit() {
     jsCall("askExit", nullptr);
 }
 
+void scene(const std::string& name) {
+    jsCall("scene", name.c_str());
+}
+
+void panel(const std::string& name, bool shown) {
+    jsCall(shown ? "panelShown" : "panelHidden", name.c_str());
+}
+
 void started() {
     jsCall("started", nullptr);
 }

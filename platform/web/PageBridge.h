@@ -14,6 +14,12 @@ void trace(const std::string& json);
 void syncSaves();
 // The game asks to leave (the host activity's callGameExit): the page asks the player.
 void askExit();
+// The running scene changed to the one of this name (its game class, or its kind): the page shows
+// what belongs over it (the hint to turn a phone held sideways, over the menu).
+void scene(const std::string& name);
+// A panel was shown or hidden (the trace's panel event, for a page that did not ask for the
+// trace): the page shows its fullscreen switch with the settings.
+void panel(const std::string& name, bool shown);
 // The game has started: the page hides its loading text.
 void started();
 // The game could not start: the page shows the reason.

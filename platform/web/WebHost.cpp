@@ -8,6 +8,7 @@
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
 #include "platform/common/Host.h"
 #include "platform/web/PageBridge.h"
@@ -42,9 +43,14 @@ bool WebHost::start(const Options& options) {
         return false;
     }
     renderer_ = std::make_unique<eng::Renderer>(sdlRenderer_);
+    // A phone's screen is all game: the backdrop reaches into the strips beside or above the
+    // design area.
+    renderer_->setDrawsStrips(true);
 
-    // The trace is built only for a page that asked for it (?trace).
-    if (page::traceWanted()) eng::Trace::get().capture(&trace_);
+    // The trace goes to a page that asked for it (?trace); any page gets the panels shown and
+    // hidden (it puts its fullscreen switch beside the settings).
+    traceWanted_ = page::traceWanted();
+    eng::Trace::get().capture(&trace_);
     eng::sys::setVirtualClock(options.clock);
     eng::sys::setRandomSeed(options.seed);
 
@@ -99,13 +105,23 @@ void WebHost::runFrame(bool draw) {
     bool drawn = draw && !director.isAnimationStopped();
     director.mainLoop(static_cast<float>(director.getAnimationInterval()));
     if (drawn) SDL_RenderPresent(sdlRenderer_);
+    if (eng::Scene* scene = director.getRunningScene()) {
+        std::string name = scene->gameClassName();
+        if (name.empty()) name = scene->kind();
+        if (name != sceneName_) page::scene(sceneName_ = name);
+    }
     eng::sys::advanceFrame();
     ++frame_;
 }
 
 bool WebHost::drainTrace() {
-    for (const auto& event : trace_)
-        page::trace(event.dump(-1, ' ', false, eng::Trace::Json::error_handler_t::replace));
+    for (const auto& event : trace_) {
+        if (traceWanted_) {
+            page::trace(event.dump(-1, ' ', false, eng::Trace::Json::error_handler_t::replace));
+        } else if (event.value("event", "") == "panel") {
+            page::panel(event.value("name", ""), event.value("show", false));
+        }
+    }
     trace_.clear();
     const std::uint64_t writes = eng::KeyValueStore::get().writeCount();
     const bool saved = writes != syncedWrites_;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Trace.h"
@@ -62,7 +63,10 @@ private:
     bool mousePressed_ = false;
     bool hidden_ = false;
     bool quit_ = false;
-    std::map<SDL_FingerID, int> fingers_;  // finger -> touch id given to the director
+    std::map<SDL_FingerID, int> fingers_;
+    bool traceWanted_ = false;  // the page takes every trace event, not only the panels
+    std::string sceneName_;  // the running scene's name as last told to the page  // finger -> touch id given
+                             // to the director
 };
 
 }  // namespace host::web

@@ -901,3 +901,87 @@ TEST_F(SpriteDraw, DrawingStaysInsideTheDesignArea) {
     EXPECT_TRUE(near(pixel(270, 240), kWhite));
     EXPECT_FALSE(pixel(136, 717) == kBlack);
 }
+
+TEST_F(SpriteDraw, BackdropReachesIntoTheStripsOnlyWhereTheyAreDrawn) {
+    // The same half-size design in the middle of the canvas: strips of 135 pixels at the sides and
+    // 240 above and below. A backdrop (red, green over blue, white) fills the design area; a play
+    // sprite reaches past its left edge.
+    Viewport view;
+    view.scale = 0.5f;
+    view.offsetX = 135;
+    view.offsetY = 240;
+    auto pixel = [&](int px, int py) { return canvas->at(float(px), float(959 - py)); };
+    for (bool strips : {false, true}) {
+        SCOPED_TRACE(strips ? "strips drawn" : "strips left as cleared");
+        canvas->renderer().setDrawsStrips(strips);
+        canvas->renderer().setViewport(view);
+        canvas->renderer().clear({0, 0, 0, 255});
+        RefPtr<Node> root = Node::create();
+        RefPtr<Sprite> backdrop = Sprite::create("quad.png");
+        backdrop->setScale(540.0f / 40, 960.0f / 20);
+        backdrop->setPosition(270, 480);
+        backdrop->setFillsStrips(true, true);
+        root->addChild(backdrop.get());
+        RefPtr<Sprite> play = Sprite::create("white.png");
+        play->setPosition(0, 100);
+        root->addChild(play.get(), 1);
+        canvas->draw(root.get());
+        canvas->renderer().setViewport({});
+        canvas->renderer().setDrawsStrips(false);
+        // Inside: as drawn (design (100, 800) top-left red, (400, 800) top-right green).
+        EXPECT_TRUE(near(pixel(135 + 50, 240 + 80), kRed));
+        EXPECT_TRUE(near(pixel(135 + 200, 240 + 80), kGreen));
+        if (!strips) {
+            int lit = 0;
+            for (int py = 0; py < 960; py += 4)
+                for (int px = 0; px < 540; px += 4) {
+                    const bool inside = px >= 135 && px < 405 && py >= 240 && py < 720;
+                    if (!inside && !(pixel(px, py) == kBlack)) ++lit;
+                }
+            EXPECT_EQ(lit, 0);
+            continue;
+        }
+        // Beside: mirrored copies, so the colours meet at the edges (left of the design's red top
+        // left is red again, right of its green top right is green); the far ends of the strips too.
+        EXPECT_TRUE(near(pixel(130, 240 + 80), kRed));
+        EXPECT_TRUE(near(pixel(10, 240 + 80), kRed));
+        EXPECT_TRUE(near(pixel(410, 240 + 80), kGreen));
+        EXPECT_TRUE(near(pixel(530, 240 + 80), kGreen));
+        // Above and below: mirrored up and down (red above the top left, blue below the bottom
+        // left), and in the corners.
+        EXPECT_TRUE(near(pixel(135 + 50, 230), kRed));
+        EXPECT_TRUE(near(pixel(135 + 50, 100), kRed));
+        EXPECT_TRUE(near(pixel(135 + 50, 730), kBlue));
+        EXPECT_TRUE(near(pixel(135 + 50, 850), kBlue));
+        EXPECT_TRUE(near(pixel(10, 100), kRed));
+        // The play sprite still stops at the design's edge: left of it is the backdrop's copy.
+        EXPECT_TRUE(near(pixel(136, 720 - 50), kWhite));
+        EXPECT_TRUE(near(pixel(130, 720 - 50), kBlue));
+    }
+}
+
+TEST_F(SpriteDraw, AFillOverTheWholeDesignAreaCoversTheStrips) {
+    // Half-size design in the middle, strips drawn: a panel's dimmer over the whole design area
+    // reaches the canvas's edges; a smaller fill stays inside.
+    Viewport view;
+    view.scale = 0.5f;
+    view.offsetX = 135;
+    view.offsetY = 240;
+    auto pixel = [&](int px, int py) { return canvas->at(float(px), float(959 - py)); };
+    canvas->renderer().setDrawsStrips(true);
+    canvas->renderer().setViewport(view);
+    canvas->renderer().clear({0, 0, 0, 255});
+    RefPtr<Node> root = Node::create();
+    RefPtr<LayerColor> dim = LayerColor::create({255, 255, 255, 255}, 540, 960);
+    root->addChild(dim.get());
+    RefPtr<LayerColor> bar = LayerColor::create({0, 0, 255, 255}, 540, 100);
+    bar->setPosition(0, -50);
+    root->addChild(bar.get(), 1);
+    canvas->draw(root.get());
+    canvas->renderer().setViewport({});
+    canvas->renderer().setDrawsStrips(false);
+    EXPECT_TRUE(near(pixel(5, 5), kWhite));
+    EXPECT_TRUE(near(pixel(535, 955), kWhite));
+    EXPECT_TRUE(near(pixel(270, 715), kBlue));   // the bar inside the design area
+    EXPECT_TRUE(near(pixel(270, 725), kWhite));  // and not below it
+}
