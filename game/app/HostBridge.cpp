@@ -5,6 +5,7 @@
 namespace {
 HostBridge::Host* g_host = nullptr;         // non-owning
 eng::Application* g_application = nullptr;  // non-owning
+std::function<bool(bool)> g_lifecycleFilter;
 }  // namespace
 
 void HostBridge::setHost(Host* host) {
@@ -23,10 +24,16 @@ void HostBridge::callGameExit() {
     if (g_host) g_host->callGameExit();
 }
 
+void HostBridge::setLifecycleFilter(std::function<bool(bool background)> filter) {
+    g_lifecycleFilter = std::move(filter);
+}
+
 void HostBridge::enterBackground() {
+    if (g_lifecycleFilter && !g_lifecycleFilter(true)) return;
     if (g_application) g_application->applicationDidEnterBackground();
 }
 
 void HostBridge::enterForeground() {
+    if (g_lifecycleFilter && !g_lifecycleFilter(false)) return;
     if (g_application) g_application->applicationWillEnterForeground();
 }

@@ -29,6 +29,7 @@ const char* usage() {
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
            "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
            "menu|game|card]\n"
+           "                    [--record FILE | --replay FILE]\n"
            "       bamboo-climb --dump-chunk PATH\n"
            "       bamboo-climb --preview ASSET --out PNG\n"
            "       bamboo-climb --check-assets\n";
@@ -94,6 +95,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--assets") {
             if (!value(v)) return std::nullopt;
             o.assets.push_back(v);
+        } else if (a == "--record") {
+            if (!value(o.record)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
         } else if (a == "--save") {
             if (!value(o.save)) return std::nullopt;
         } else if (a == "--start") {
@@ -118,6 +123,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (o.preview.empty() != o.previewOut.empty()) {
         error = o.preview.empty() ? "--out needs --preview ASSET" : "--preview needs --out PNG";
         return std::nullopt;
+    }
+    // A replay plays its own input, from its own first scene.
+    if (!o.replay.empty()) {
+        const char* other = !o.record.empty()   ? "--record"
+                            : !o.script.empty() ? "--script"
+                            : !o.start.empty()  ? "--start"
+                                                : nullptr;
+        if (other) {
+            error = std::string("--replay plays a recorded run alone: not with ") + other;
+            return std::nullopt;
+        }
     }
     // A picture or dump after the last frame would silently never be written.
     if (o.frames) {
