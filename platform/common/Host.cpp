@@ -218,12 +218,13 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string error;
         auto file = replay::decode(bytes, error);
-        if (file && file->runs.empty()) error = "the replay holds no run";
-        if (!file || file->runs.empty()) {
+        const auto wanted = static_cast<std::uint64_t>(options.replayRun);
+        if (file && file->runs.size() < wanted) error = "the replay holds no run " + std::to_string(wanted);
+        if (!file || file->runs.size() < wanted) {
             std::fprintf(stderr, "bamboo-climb: %s: %s\n", options.replay.c_str(), error.c_str());
             return 2;
         }
-        played = file->runs.front();
+        played = file->runs[wanted - 1];
     }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
@@ -310,6 +311,9 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
             session.beginFrame();
             director.mainLoop(dt);
             session.endFrame();
+            // Headless without a frame count, a replay ends with its run.
+            if (played && !options.frames && !pacer && (session.ended() || !session.problem().empty()))
+                stop = true;
             if (times.on()) times.end(frame, director.lastDrawNanos());
             for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
                 if (!writeScreenshot(backend, it->second)) code = 1;

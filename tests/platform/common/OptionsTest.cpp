@@ -153,6 +153,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--out", "a.png"}, "--out needs --preview ASSET"},
         {{"--preview"}, "--preview needs a value"},
         {{"--record"}, "--record needs a value"},
+        {{"--replay-run", "2"}, "--replay-run needs --replay FILE"},
+        {{"--replay", "a.bcr", "--replay-run", "0"},
+         "--replay-run: not a run of the file (a whole number from 1): '0'"},
         {{"--replay", "--headless"}, "--replay needs a value"},
         {{"--replay", "a.bcr", "--record", "b.bcr"},
          "--replay plays a recorded run alone: not with --record"},
@@ -173,7 +176,7 @@ TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
     for (const char* name : {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene",
                              "--assets", "--save", "--clock", "--seed", "--mute", "--start", "--dump-chunk",
-                             "--preview", "--out", "--check-assets", "--record", "--replay"})
+                             "--preview", "--out", "--check-assets", "--record", "--replay", "--replay-run"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
