@@ -69,6 +69,7 @@ private:
 
 std::string encodeBody(const Run& run) {
     Writer w;
+    w.out.reserve(kEmptyBody + run.seeds.size() * 8 + run.inputs.size() * kInputSize);
     w.i32(run.record.money);
     for (auto v : run.record.props) w.i32(v);
     for (auto v : run.record.ranking) w.i32(v);
@@ -147,27 +148,44 @@ std::string decodeBody(const char* p, std::size_t n, int number, Run& run) {
 }  // namespace
 
 std::uint32_t crc32(const char* data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+            t[i] = c;
+        }
+        return t;
+    }();
     std::uint32_t crc = 0xffffffffu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= static_cast<unsigned char>(data[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        crc = (crc >> 8) ^ table[(crc ^ static_cast<unsigned char>(data[i])) & 0xffu];
     return ~crc;
 }
 
-std::string encode(const File& file) {
+std::string encodeHeader(std::uint32_t simulation, std::size_t runs) {
     Writer w;
     w.bytes(kMagic, 4);
     w.u16(kFormatVersion);
-    w.u32(file.simulation);
-    w.u32(static_cast<std::uint32_t>(file.runs.size()));
-    for (const Run& run : file.runs) {
-        const std::string body = encodeBody(run);
-        w.u32(static_cast<std::uint32_t>(body.size()));
-        w.bytes(body.data(), body.size());
-        w.u32(crc32(body.data(), body.size()));
-    }
+    w.u32(simulation);
+    w.u32(static_cast<std::uint32_t>(runs));
     return w.out;
+}
+
+std::string encodeRun(const Run& run) {
+    const std::string body = encodeBody(run);
+    Writer w;
+    w.out.reserve(body.size() + 8);
+    w.u32(static_cast<std::uint32_t>(body.size()));
+    w.bytes(body.data(), body.size());
+    w.u32(crc32(body.data(), body.size()));
+    return w.out;
+}
+
+std::string encode(const File& file) {
+    std::string out = encodeHeader(file.simulation, file.runs.size());
+    for (const Run& run : file.runs) out += encodeRun(run);
+    return out;
 }
 
 std::optional<File> decode(const std::string& bytes, std::string& error) {

@@ -56,6 +56,10 @@ struct File {
 };
 
 std::string encode(const File& file);
+// The two parts encode puts together, for a writer that keeps each run's bytes: the header of a
+// file of `runs` runs, and one run as it stands in the file.
+std::string encodeHeader(std::uint32_t simulation, std::size_t runs);
+std::string encodeRun(const Run& run);
 // The file, or nullopt with `error` set to the problem (without the file's name): "this replay is
 // from another version", "the replay is cut short", "the replay is damaged (checksum)", ...
 std::optional<File> decode(const std::string& bytes, std::string& error);

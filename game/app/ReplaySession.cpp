@@ -56,6 +56,7 @@ void Session::record(const std::string& path) {
     mode_ = Mode::Record;
     path_ = path;
     file_ = File{};
+    encoded_.clear();
     eng::sys::setSeedFilter([this](long made) { return seed(made); });
     eng::Director::get().setInputFilter([this](const eng::Director::Input& in) {
         return input(in.touch, in.touch ? static_cast<int>(in.phase) : (in.pressed ? 1 : 0),
@@ -165,6 +166,7 @@ void Session::runEnded(int distance, int coins) {
         run_.coins = coins;
         run_.frames = static_cast<std::uint32_t>(frame_);
         file_.runs.push_back(run_);
+        encoded_ += encodeRun(run_);
         state_ = State::Idle;
         writeFile();
         return;
@@ -224,12 +226,13 @@ void Session::outOfStep(std::int64_t frame) {
 
 void Session::writeFile() {
     namespace fs = std::filesystem;
-    const std::string bytes = encode(file_);
+    const std::string header = encodeHeader(file_.simulation, file_.runs.size());
     const fs::path tmp = path_ + ".tmp";
     bool ok = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        out.write(encoded_.data(), static_cast<std::streamsize>(encoded_.size()));
         out.flush();
         ok = static_cast<bool>(out);
     }

@@ -71,7 +71,8 @@ private:
     State state_ = State::Idle;
     std::string path_;
     File file_;
-    Run run_;  // the run being recorded or played
+    std::string encoded_;  // the runs of file_ as they stand in the file
+    Run run_;              // the run being recorded or played
     std::size_t nextSeed_ = 0, nextInput_ = 0;
     std::int64_t frame_ = 0;  // the run's frame the next frame loop is
     bool inFrame_ = false;
