@@ -616,4 +616,14 @@ TEST_F(Replays, ADamagedOrOtherVersionReplayIsRefusedWithItsLine) {
     }
 }
 
+TEST_F(Replays, AReplayThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+    test::TempDir dir;
+    EXPECT_EQ(play(dir, "--record no-folder/rec.bcr"), 1);
+    EXPECT_EQ(read(dir / "stderr.txt"), "bamboo-climb: no-folder/rec.bcr: cannot write the replay\n");
+    // Both runs were played and banked all the same.
+    std::vector<Json> trace = traceOf(dir / "t.jsonl");
+    std::erase_if(trace, [](const Json& e) { return e["event"] == "replay"; });
+    EXPECT_TRUE(trace == *trace_) << "the traces differ";
+}
+
 }  // namespace
