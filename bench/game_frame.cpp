@@ -1,12 +1,14 @@
 // One frame of a run as the headless host plays it: the backdrop scrolls, the course streams, the
 // hero climbs and jumps, contacts are resolved, the HUD writes its numbers and, with the two skills
 // cast, refreshes two time bars; in the drawn variants SDL's software renderer draws the frame. And
-// one frame of the results screen over a finished run. Reports the time per frame and the quads
-// and batches of the last drawn frame.
+// one frame of the results screen over a finished run. And the cost of recording a replay: a run
+// frame with a finger moving on every frame, recorded or not, and the writing of a replay file. Reports the
+// time per frame and the quads and batches of the last drawn frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "bench/support/ResultsScreen.h"
@@ -17,6 +19,8 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
+#include "game/app/ReplayFormat.h"
+#include "game/app/ReplaySession.h"
 #include "game/hud/LayerData.h"
 #include "game/objects/ObjHero.h"
 #include "game/objects/ObjIds.h"
@@ -117,6 +121,70 @@ void BM_ResultsFrameDrawn(benchmark::State& state) {
     s.report(state);
 }
 
+// A finger held down and moved on every frame, the most input a frame gets from one finger; with
+// `record` the replay session writes it down, with the frame's draws.
+void fingerFrames(benchmark::State& state, bool record) {
+    const fs::path file = fs::temp_directory_path() / "bc-bench-replay.bcr";
+    if (record) replay::Session::get().record(file.string());
+    {
+        Session s(false);
+        auto& director = eng::Director::get();
+        director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
+        float x = 270;
+        for (auto _ : state) {
+            x = x > 500 ? 40 : x + 1;
+            director.handleTouch(eng::EventDispatcher::Phase::Moved, 0, {x, 480});
+            s.run->getHero()->setIsWuDi(true);
+            s.run->getHero()->setWuDiTime(1);
+            replay::Session::get().beginFrame();
+            s.frame();
+            replay::Session::get().endFrame();
+        }
+    }
+    replay::Session::get().stop();
+    fs::remove(file);
+}
+
+void BM_RunFrameFingerMoving(benchmark::State& state) {
+    fingerFrames(state, false);
+}
+void BM_RunFrameFingerMovingRecorded(benchmark::State& state) {
+    fingerFrames(state, true);
+}
+
+// What a failure costs the recorder after N runs of a minute each, a finger moving on every frame
+// of them: the new run encoded, the file (the header, then each run's bytes as kept) written to a
+// temporary file and renamed over the old one. Counters: the file's bytes.
+void BM_ReplayWriteAtFailure(benchmark::State& state) {
+    replay::Run run;
+    run.frames = 3600;
+    run.seeds.assign(120, 1700000000);
+    for (std::uint32_t f = 0; f < run.frames; ++f)
+        run.inputs.push_back({f, replay::Input::Kind::Touch, 1, 0, 270.0f + float(f % 200), 480.0f});
+    const auto runs = static_cast<std::size_t>(state.range(0));
+    std::string kept;
+    for (std::size_t i = 1; i < runs; ++i) kept += replay::encodeRun(run);
+    const fs::path file = fs::temp_directory_path() / "bc-bench-replay.bcr", tmp = file.string() + ".tmp";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string last = replay::encodeRun(run);
+        const std::string header = replay::encodeHeader(replay::kSimulationVersion, runs);
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out.write(header.data(), static_cast<std::streamsize>(header.size()));
+            out.write(kept.data(), static_cast<std::streamsize>(kept.size()));
+            out.write(last.data(), static_cast<std::streamsize>(last.size()));
+        }
+        fs::rename(tmp, file);
+        bytes = header.size() + kept.size() + last.size();
+    }
+    fs::remove(file);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(BM_RunFrameFingerMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFrameFingerMovingRecorded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplayWriteAtFailure)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFrameLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameTwoBarsDrawn)->Unit(benchmark::kMicrosecond);

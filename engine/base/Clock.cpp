@@ -7,6 +7,7 @@ namespace eng::sys {
 namespace {
 std::optional<std::int64_t> g_start;
 std::optional<std::int64_t> g_seed;
+std::function<long(long)> g_seedFilter;
 std::int64_t g_frames = 0;
 
 // A 64-bit finaliser (splitmix64's): every input bit reaches every output bit, the low 32 bits that
@@ -23,12 +24,23 @@ std::time_t time() {
     return std::time(nullptr);
 }
 
-long randomSeed() {
+namespace {
+long madeSeed() {
     if (!g_seed) return static_cast<long>(time());
     const std::int64_t seconds = g_start ? static_cast<std::int64_t>(time()) : g_frames / 60;
     const std::uint64_t z = mix(static_cast<std::uint64_t>(*g_seed) * 0x9e3779b97f4a7c15ULL ^
                                 mix(static_cast<std::uint64_t>(seconds)));
     return static_cast<long>(z & 0x7fffffffffffffffULL);
+}
+}  // namespace
+
+long randomSeed() {
+    const long seed = madeSeed();
+    return g_seedFilter ? g_seedFilter(seed) : seed;
+}
+
+void setSeedFilter(std::function<long(long seed)> filter) {
+    g_seedFilter = std::move(filter);
 }
 
 void setRandomSeed(std::optional<std::int64_t> seed) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 
 namespace eng::sys {
@@ -23,6 +24,9 @@ long lrand48();
 // else the frames since the host started / 60): draws within one second still repeat, as they do
 // on the wall clock, and two seeds give unrelated draws.
 long randomSeed();
+// Sees each seed randomSeed() makes and returns the one the draw uses: a replay's recorder writes
+// them down, its player hands back the recorded ones. Empty (the default): the seed as made.
+void setSeedFilter(std::function<long(long seed)> filter);
 // nullopt returns to the clock's seed.
 void setRandomSeed(std::optional<std::int64_t> seed);
 

@@ -280,6 +280,13 @@ void Director::drawStats() {
 // ---- input
 
 void Director::handleTouch(EventDispatcher::Phase phase, int id, Vec2 location) {
+    if (inputFilter_) {
+        Input input;
+        input.phase = phase;
+        input.id = id;
+        input.location = location;
+        if (!inputFilter_(input)) return;
+    }
     if (Trace::get().enabled())
         Trace::get().emit("touch", {{"phase", phaseName(phase)}, {"x", location.x}, {"y", location.y}});
     if (stopped_) return;
@@ -287,6 +294,13 @@ void Director::handleTouch(EventDispatcher::Phase phase, int id, Vec2 location) 
 }
 
 void Director::handleKey(bool pressed, KeyCode code) {
+    if (inputFilter_) {
+        Input input;
+        input.touch = false;
+        input.pressed = pressed;
+        input.code = code;
+        if (!inputFilter_(input)) return;
+    }
     if (Trace::get().enabled())
         Trace::get().emit("key",
                           {{"phase", pressed ? "pressed" : "released"}, {"code", static_cast<int>(code)}});

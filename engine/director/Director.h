@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,18 @@ public:
     // ---- input from the host (design points)
     void handleTouch(EventDispatcher::Phase phase, int id, Vec2 location);
     void handleKey(bool pressed, KeyCode code);
+    // Sees each touch and key the host hands in, before it is traced or dispatched; returning false
+    // drops it. A replay's recorder writes them down through it, its player keeps live input out.
+    // Empty (the default): every input goes through.
+    struct Input {
+        bool touch = true;  // else a key
+        EventDispatcher::Phase phase = EventDispatcher::Phase::Began;
+        int id = 0;
+        Vec2 location;
+        bool pressed = false;
+        KeyCode code{};
+    };
+    void setInputFilter(std::function<bool(const Input&)> filter) { inputFilter_ = std::move(filter); }
 
 private:
     Director() = default;
@@ -96,6 +109,7 @@ private:
     ActionManager actions_;
     EventDispatcher events_;
     Renderer* renderer_ = nullptr;
+    std::function<bool(const Input&)> inputFilter_;
     bool drawsFrames_ = true;
     Color4B clear_{0, 0, 0, 255};
 

@@ -68,16 +68,16 @@ void GameData::readIsFirst() {
 
 void GameData::saveMoneyNum(int delta) {
     moneyNum_ += delta;
-    store().setInteger("z_moneynum", moneyNum_);
+    if (!detached_) store().setInteger("z_moneynum", moneyNum_);
 }
 
 void GameData::savePropNum(int index, int delta) {
     propNum_[index] += delta;
-    store().setInteger(key("propnum", index), propNum_[index]);
+    if (!detached_) store().setInteger(key("propnum", index), propNum_[index]);
 }
 
 void GameData::buyProp(int index, int price) {
-    store().transaction([&] {
+    transaction([&] {
         saveMoneyNum(-price);
         savePropNum(index, 1);
     });
@@ -96,6 +96,7 @@ void GameData::sort(int* values, int count) {
 }
 
 void GameData::writeRanking() {
+    if (detached_) return;
     for (int i = 0; i < 8; ++i) store().setInteger(key("rank", i), lengthRank_[i]);
 }
 
@@ -105,11 +106,11 @@ void GameData::saveLengthRank(int value) {
     all[8] = value;
     sort(all, 9);
     for (int i = 0; i < 8; ++i) lengthRank_[i] = all[i];
-    store().transaction([&] { writeRanking(); });
+    transaction([&] { writeRanking(); });
 }
 
 void GameData::saveRun(int coins, int distance) {
-    store().transaction([&] {
+    transaction([&] {
         saveMoneyNum(coins);
         saveLengthRank(distance);
     });
@@ -117,10 +118,30 @@ void GameData::saveRun(int coins, int distance) {
 
 void GameData::saveIsFirst(bool value) {
     isFirst_ = value;
-    store().setBool("z_isfirst", value);
+    if (!detached_) store().setBool("z_isfirst", value);
 }
 
 void GameData::saveTeachbool(int index) {
     teach_[index] = true;
-    store().setBool(key("teach", index), true);
+    if (!detached_) store().setBool(key("teach", index), true);
+}
+
+void GameData::transaction(const std::function<void()>& write) {
+    if (detached_)
+        write();
+    else
+        store().transaction(write);
+}
+
+GameData::Snapshot GameData::snapshot() const {
+    return {moneyNum_, propNum_, lengthRank_, teach_, isFirst_};
+}
+
+void GameData::beginPlayback(const Snapshot& from) {
+    detached_ = true;
+    moneyNum_ = from.money;
+    propNum_ = from.props;
+    lengthRank_ = from.ranking;
+    teach_ = from.teach;
+    isFirst_ = from.isFirst;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 class GameData {
 public:
@@ -44,9 +45,26 @@ public:
     bool getTeachbool(int index) const { return teach_[index]; }
     void saveTeachbool(int index);
 
+    // Everything of the record a run reads: a replay starts its run from it.
+    struct Snapshot {
+        int money = 0;
+        std::array<int, 2> props{};
+        std::array<int, 8> ranking{};
+        std::array<bool, 6> teach{};
+        bool isFirst = false;
+    };
+    Snapshot snapshot() const;
+    // A replay plays back: the record becomes `from` in memory and no change is written to the
+    // store again (until the record is released with the store).
+    void beginPlayback(const Snapshot& from);
+    bool playingBack() const { return detached_; }
+
 private:
     GameData() = default;
     void writeRanking();
+    // `write` inside one store transaction; only in memory while a replay plays back.
+    void transaction(const std::function<void()>& write);
+    bool detached_ = false;
 
     std::array<int, 2> propNum_{};
     std::array<bool, 6> teach_{};

@@ -12,6 +12,7 @@
 #include "engine/ui/SceneReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameFlow.h"
+#include "game/app/ReplaySession.h"
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMap.h"
 #include "game/course/LayerMapManage.h"
@@ -68,6 +69,7 @@ GameScene* GameScene::createScene() {
 
 bool GameScene::init() {
     if (!SceneBase::init()) return false;
+    replay::Session::get().runBuilt();
     bgLayer_ = LayerBg::create(this);
     if (bgLayer_) addChild(bgLayer_, -1);
     gameLayer_ = GameRun::create(this);
@@ -95,8 +97,17 @@ void GameScene::wireLayers() {
     if (gameLayer_ && dataLayer_) {
         LayerData* hud = dataLayer_;
         gameLayer_->setOnPropStarted([hud](int propId) { hud->createTimeBar(propId); });
-        gameLayer_->setOnFailed([hud] { hud->failView(); });
+        GameRun* run = gameLayer_;
+        gameLayer_->setOnFailed([hud, run] {
+            replay::Session::get().runEnded(run->getPathHeight(), run->getCurMoneyNum());
+            hud->failView();
+        });
     }
+}
+
+void GameScene::onEnter() {
+    SceneBase::onEnter();
+    replay::Session::get().runEntered(this);
 }
 
 void GameScene::refreshData() {

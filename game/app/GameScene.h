@@ -29,6 +29,8 @@ public:
     LayerData* getDataLayer() const { return dataLayer_; }
     LayerBg* getBglayer() const { return bgLayer_; }
 
+    // A replay being recorded or played counts the run's frames from here.
+    void onEnter() override;
     void refreshData() override;
     bool takesJumps() const override { return true; }
     // Replace the running scene by a new game scene (a fresh run) or by a new menu scene, through a

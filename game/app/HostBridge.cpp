@@ -16,6 +16,8 @@ bool takesJumps(eng::Scene* scene) {
     auto* base = dynamic_cast<SceneBase*>(scene);
     return base && base->takesJumps();
 }
+
+std::function<bool(bool)> g_lifecycleFilter;
 }  // namespace
 
 void HostBridge::setHost(Host* host) {
@@ -62,10 +64,16 @@ bool HostBridge::command(Command command) {
     return true;
 }
 
+void HostBridge::setLifecycleFilter(std::function<bool(bool background)> filter) {
+    g_lifecycleFilter = std::move(filter);
+}
+
 void HostBridge::enterBackground() {
+    if (g_lifecycleFilter && !g_lifecycleFilter(true)) return;
     if (g_application) g_application->applicationDidEnterBackground();
 }
 
 void HostBridge::enterForeground() {
+    if (g_lifecycleFilter && !g_lifecycleFilter(false)) return;
     if (g_application) g_application->applicationWillEnterForeground();
 }

@@ -4,6 +4,8 @@
 // its own; nothing here knows a window system or a Java VM.
 #pragma once
 
+#include <functional>
+
 namespace eng {
 class Application;
 }
@@ -49,4 +51,7 @@ public:
     // The frame loop stops (everything stays as it is) or restarts. Main thread.
     static void enterBackground();
     static void enterForeground();
+    // Sees each of the two before it reaches the application; returning false drops it. A replay's
+    // recorder writes them down, its player keeps the host's own out. Empty: both go through.
+    static void setLifecycleFilter(std::function<bool(bool background)> filter);
 };

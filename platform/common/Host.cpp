@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/ReplaySession.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Runtime.h"
 #include "platform/common/Script.h"
@@ -221,6 +222,25 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         }
         script = std::move(*parsed);
     }
+    // A replay is read whole and checked before anything starts.
+    std::optional<replay::Run> played;
+    if (!options.replay.empty()) {
+        std::ifstream in(options.replay, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "bamboo-climb: %s: cannot read the replay\n", options.replay.c_str());
+            return 2;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        auto file = replay::decode(bytes, error);
+        const auto wanted = static_cast<std::uint64_t>(options.replayRun);
+        if (file && file->runs.size() < wanted) error = "the replay holds no run " + std::to_string(wanted);
+        if (!file || file->runs.size() < wanted) {
+            std::fprintf(stderr, "bamboo-climb: %s: %s\n", options.replay.c_str(), error.c_str());
+            return 2;
+        }
+        played = file->runs[wanted - 1];
+    }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
     // Every service the game runs on, started in order here and ended in reverse at the end.
@@ -244,7 +264,14 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
 
     ExecutableHost own(options.headless);
     runtime.startHost(answer ? answer : &own);
-    eng::Application* app = runtime.startApplication(options);
+    auto& session = replay::Session::get();
+    if (played)
+        session.play(*played, options.replay);
+    else if (!options.record.empty())
+        session.record(options.record);
+    Options started = options;
+    if (played) started.start = "game";
+    eng::Application* app = runtime.startApplication(started);
     int code = 0;
     if (!app || !app->applicationDidFinishLaunching()) {
         std::fprintf(stderr, "bamboo-climb: the game did not start\n");
@@ -296,7 +323,12 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
             // Frame times count the drawing too: every frame is drawn then.
             director.setDrawsFrames((last && (!backend.drawsOnlyCapturedFrames() || times.on())) ||
                                     shots.count(frame) > 0);
+            session.beginFrame();
             director.mainLoop(dt);
+            session.endFrame();
+            // Headless without a frame count, a replay ends with its run.
+            if (played && !options.frames && !pacer && (session.ended() || !session.problem().empty()))
+                stop = true;
             if (times.on()) times.end(frame, director.lastDrawNanos());
             for (auto [it, end] = shots.equal_range(frame); it != end; ++it)
                 if (!writeScreenshot(backend, it->second)) code = 1;
@@ -315,6 +347,8 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
 
     runtime.end();
+    if (session.writeFailed() || !session.problem().empty()) code = code ? code : 1;
+    session.stop();
     return code;
 }
 

@@ -29,6 +29,7 @@ const char* usage() {
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
            "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
            "menu|game|card]\n"
+           "                    [--record FILE | --replay FILE [--replay-run N]]\n"
            "       bamboo-climb --dump-chunk PATH\n"
            "       bamboo-climb --preview ASSET --out PNG\n"
            "       bamboo-climb --check-assets\n";
@@ -36,6 +37,7 @@ const char* usage() {
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    bool replayRun = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -94,6 +96,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--assets") {
             if (!value(v)) return std::nullopt;
             o.assets.push_back(v);
+        } else if (a == "--record") {
+            if (!value(o.record)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--replay-run") {
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, o.replayRun) || o.replayRun < 1) {
+                error = "--replay-run: not a run of the file (a whole number from 1): '" + v + "'";
+                return std::nullopt;
+            }
+            replayRun = true;
         } else if (a == "--save") {
             if (!value(o.save)) return std::nullopt;
         } else if (a == "--start") {
@@ -118,6 +131,21 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (o.preview.empty() != o.previewOut.empty()) {
         error = o.preview.empty() ? "--out needs --preview ASSET" : "--preview needs --out PNG";
         return std::nullopt;
+    }
+    if (replayRun && o.replay.empty()) {
+        error = "--replay-run needs --replay FILE";
+        return std::nullopt;
+    }
+    // A replay plays its own input, from its own first scene.
+    if (!o.replay.empty()) {
+        const char* other = !o.record.empty()   ? "--record"
+                            : !o.script.empty() ? "--script"
+                            : !o.start.empty()  ? "--start"
+                                                : nullptr;
+        if (other) {
+            error = std::string("--replay plays a recorded run alone: not with ") + other;
+            return std::nullopt;
+        }
     }
     // A picture or dump after the last frame would silently never be written.
     if (o.frames) {

@@ -25,6 +25,9 @@ struct Options {
     std::string save;                   // save store file ("" = the user's data folder)
     std::optional<std::int64_t> clock;  // virtual wall clock start, in seconds
     std::optional<std::int64_t> seed;   // the game's random seed (default: the wall clock)
+    std::string record;                 // write the replay of every run played
+    std::string replay;                 // play a run of this replay file back
+    std::int64_t replayRun = 1;         // which one, from 1
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit

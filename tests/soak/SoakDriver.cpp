@@ -7,6 +7,8 @@
 //     menu through the pause or back-key panel's menu button, and long idle stretches so that runs
 //     die and are banked. Prints resident memory and live objects every report period; fails when
 //     either keeps growing or the save is not what the game held.
+//     With --record FILE, the game writes the replay of every run it plays (replays.sh plays each
+//     back).
 //   soak --lifecycle PAIRS --save PATH
 //     A run started at once; PAIRS pairs in the middle of play, background/foreground and
 //     pause/continue (the HUD's buttons) in turn: the hero's position, the prop timers, the combo
@@ -48,6 +50,8 @@
 #include "platform/common/Options.h"
 
 namespace {
+
+std::string g_record;  // --record: the replay file of the soak's runs
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -307,6 +311,7 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
     };
 
     host::Options options = headlessOptions(save, "menu", seed);
+    options.record = g_record;
     auto backend = host::createHeadlessBackend();
     if (!backend) return 1;
     SavedRecord held;
@@ -540,15 +545,18 @@ int main(int argc, char** argv) {
             pairs = std::atoi(value.c_str());
         else if (key == "--save")
             save = value;
+        else if (key == "--record")
+            g_record = value;
         else {
             std::fprintf(stderr, "soak: unknown option %s\n", key.c_str());
             return 2;
         }
     }
     if (save.empty() || (minutes <= 0 && pairs <= 0)) {
-        std::fprintf(stderr,
-                     "usage: soak --minutes M [--report-every MINUTES] [--seed N] --save PATH\n"
-                     "       soak --lifecycle PAIRS [--seed N] --save PATH\n");
+        std::fprintf(
+            stderr,
+            "usage: soak --minutes M [--report-every MINUTES] [--seed N] [--record FILE] --save PATH\n"
+            "       soak --lifecycle PAIRS [--seed N] --save PATH\n");
         return 2;
     }
     host::setAssetRoots(host::Options{}, argv[0]);

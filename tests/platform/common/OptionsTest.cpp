@@ -152,6 +152,16 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--preview", "publish/Ui_3.json"}, "--preview needs --out PNG"},
         {{"--out", "a.png"}, "--out needs --preview ASSET"},
         {{"--preview"}, "--preview needs a value"},
+        {{"--record"}, "--record needs a value"},
+        {{"--replay-run", "2"}, "--replay-run needs --replay FILE"},
+        {{"--replay", "a.bcr", "--replay-run", "0"},
+         "--replay-run: not a run of the file (a whole number from 1): '0'"},
+        {{"--replay", "--headless"}, "--replay needs a value"},
+        {{"--replay", "a.bcr", "--record", "b.bcr"},
+         "--replay plays a recorded run alone: not with --record"},
+        {{"--script", "in.txt", "--replay", "a.bcr"},
+         "--replay plays a recorded run alone: not with --script"},
+        {{"--replay", "a.bcr", "--start", "menu"}, "--replay plays a recorded run alone: not with --start"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -166,7 +176,7 @@ TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
     for (const char* name : {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene",
                              "--assets", "--save", "--clock", "--seed", "--mute", "--start", "--dump-chunk",
-                             "--preview", "--out", "--check-assets"})
+                             "--preview", "--out", "--check-assets", "--record", "--replay", "--replay-run"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/store/KeyValueStore.h"
+#include "game/app/ReplayFormat.h"
 #include "tests/support/CourseFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -449,6 +450,180 @@ TEST_F(WholeRun, TheSameSessionPlayedAgainWritesTheSameTrace) {
     const std::string first = read(*dir_ / "t.jsonl"), second = read(again / "t.jsonl");
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == second) << "the traces differ";
+}
+
+// The same session recorded (--record): the trace is the one played without it (but the markers
+// of where each run's frames start), the file holds both runs with their results, and each run
+// replayed alone (--replay) writes the trace it wrote while recorded, frame for frame, banking
+// nothing.
+class Replays : public WholeRun {
+protected:
+    static std::string bytesOf(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static std::vector<Json> traceOf(const std::filesystem::path& path) {
+        std::vector<Json> out;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
+        return out;
+    }
+    // The events of the run whose marker is the `nth` "replay" event of `state`, from its frame 0
+    // to its last frame, frames counted from its start; the store's events left out (a replay
+    // writes nothing).
+    static std::vector<Json> runEvents(const std::vector<Json>& trace, const std::string& state, int nth,
+                                       std::uint32_t frames) {
+        std::size_t i = 0;
+        for (int seen = -1; i < trace.size(); ++i)
+            if (trace[i]["event"] == "replay" && trace[i]["state"] == state && ++seen == nth) break;
+        EXPECT_LT(i, trace.size());
+        if (i >= trace.size()) return {};
+        const int start = trace[i]["frame"].get<int>() + (trace[i]["inFrame"].get<bool>() ? 1 : 0);
+        std::vector<Json> out;
+        // The director's word on the entry itself (a first scene, or one replacing another).
+        if (i + 1 < trace.size() && trace[i + 1]["event"] == "scene") ++i;
+        for (++i; i < trace.size(); ++i) {
+            Json e = trace[i];
+            const int frame = e["frame"].get<int>() - start;
+            if (frame > static_cast<int>(frames)) break;
+            if (frame < 0 || e["event"] == "store" || e["event"] == "replay") continue;
+            e["frame"] = frame;
+            out.push_back(e);
+        }
+        // While the fade from a finished run lasts, the scene being left reports its run too,
+        // first: it is not part of this run.
+        std::map<int, int> reports;
+        for (const Json& e : out) reports[e["frame"]] += e["event"] == "run";
+        std::erase_if(out, [&](const Json& e) {
+            int& n = reports[e["frame"]];
+            return e["event"] == "run" && n == 2 && --n;
+        });
+        return out;
+    }
+    static std::string replayed(const test::TempDir& dir, const std::string& file, int frames) {
+        const std::string cmd = "cd '" + dir.path().string() +
+                                "' && '" BC_HOST_EXE "' --headless --assets course --save save.db --frames " +
+                                std::to_string(frames) + " --replay " + file +
+                                " --trace r.jsonl 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + read(dir / "stderr.txt");
+    }
+    static void SetUpTestSuite() {
+        WholeRun::SetUpTestSuite();
+        recorded_ = new test::TempDir();
+        ASSERT_EQ(play(*recorded_, "--record rec.bcr"), 0);
+        std::string error;
+        auto file = replay::decode(bytesOf(*recorded_ / "rec.bcr"), error);
+        ASSERT_TRUE(file) << error;
+        file_ = new replay::File(*file);
+    }
+    static void TearDownTestSuite() {
+        delete file_;
+        delete recorded_;
+        WholeRun::TearDownTestSuite();
+    }
+    static test::TempDir* recorded_;
+    static replay::File* file_;
+};
+
+test::TempDir* Replays::recorded_ = nullptr;
+replay::File* Replays::file_ = nullptr;
+
+TEST_F(Replays, RecordingChangesNothingAndKeepsEachRunWithItsResult) {
+    std::vector<Json> withRecord = traceOf(*recorded_ / "t.jsonl");
+    int markers = 0;
+    std::erase_if(withRecord, [&](const Json& e) { return e["event"] == "replay" && ++markers; });
+    EXPECT_EQ(markers, 2);
+    EXPECT_TRUE(withRecord == *trace_) << "recording changed the trace";
+
+    ASSERT_EQ(file_->runs.size(), 2u);
+    const auto banks = events("bank");
+    ASSERT_EQ(banks.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const replay::Run& run = file_->runs[i];
+        EXPECT_EQ(run.distance, banks[i]["distance"]) << i;
+        EXPECT_EQ(run.coins, banks[i]["coins"]) << i;
+        EXPECT_FALSE(run.seeds.empty()) << i;
+    }
+    // Both scenes came inside a frame (the buttons' actions play out first); the first run was the
+    // player's first (the help showed).
+    EXPECT_TRUE(file_->runs[0].enteredInFrame);
+    EXPECT_TRUE(file_->runs[1].enteredInFrame);
+    EXPECT_FALSE(file_->runs[0].record.isFirst);
+    EXPECT_TRUE(file_->runs[1].record.isFirst);
+    EXPECT_EQ(file_->runs[1].record.ranking[0], banks[0]["distance"]);
+    // Taps, the back key, the pause and its continue are all there.
+    int keys = 0;
+    for (const replay::Input& in : file_->runs[0].inputs) keys += in.kind == replay::Input::Kind::Key;
+    EXPECT_EQ(keys, 2);  // pressed, released
+}
+
+TEST_F(Replays, EachRunReplayedAloneWritesItsTraceFrameForFrameAndBanksNothing) {
+    const std::vector<Json> recorded = traceOf(*recorded_ / "t.jsonl");
+    for (std::size_t i = 0; i < file_->runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        test::TempDir dir;
+        writeCourse(dir);
+        std::filesystem::copy_file(*recorded_ / "save.db", dir / "save.db");
+        const std::string saveBefore = bytesOf(dir / "save.db");
+        replay::File one;
+        one.runs = {file_->runs[i]};
+        dir.write("one.bcr", replay::encode(one));
+        const replay::Run& run = file_->runs[i];
+        EXPECT_EQ(replayed(dir, "one.bcr", static_cast<int>(run.frames) + 120), "0 ");
+        const std::vector<Json> played = traceOf(dir / "r.jsonl");
+        const auto want = runEvents(recorded, "recording", static_cast<int>(i), run.frames);
+        const auto got = runEvents(played, "playing", 0, run.frames);
+        ASSERT_GT(want.size(), run.frames);
+        for (std::size_t k = 0; k < std::min(want.size(), got.size()); ++k) ASSERT_EQ(got[k], want[k]) << k;
+        ASSERT_EQ(got.size(), want.size());
+        // It ended as recorded, and the record is as it was, byte for byte.
+        int ended = 0;
+        for (const Json& e : played) ended += e["event"] == "replay" && e["state"] == "ended";
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(bytesOf(dir / "save.db") == saveBefore) << "the replay wrote the record";
+    }
+}
+
+TEST_F(Replays, ADamagedOrOtherVersionReplayIsRefusedWithItsLine) {
+    replay::File one;
+    one.runs = {file_->runs[0]};
+    const std::string good = replay::encode(one);
+    std::string otherVersion = good;
+    otherVersion[6] = static_cast<char>(otherVersion[6] + 1);  // the simulation version
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
+    replay::File wrong = one;
+    wrong.runs[0].distance += 1;  // sound bytes, but not what the run does
+    const std::uint32_t end = one.runs[0].frames;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {good.substr(0, good.size() - 1), "2 bamboo-climb: x.bcr: the replay is cut short\n"},
+        {good.substr(0, 10), "2 bamboo-climb: x.bcr: the replay is cut short\n"},
+        {flipped, "2 bamboo-climb: x.bcr: the replay is damaged (checksum)\n"},
+        {otherVersion, "2 bamboo-climb: x.bcr: this replay is from another version\n"},
+        {"not a replay", "2 bamboo-climb: x.bcr: not a replay file\n"},
+        {replay::encode(wrong),
+         "1 bamboo-climb: x.bcr: this replay went out of step at frame " + std::to_string(end) + "\n"},
+    };
+    for (const auto& [bytes, line] : cases) {
+        test::TempDir dir;
+        writeCourse(dir);
+        std::filesystem::copy_file(*recorded_ / "save.db", dir / "save.db");
+        const std::string saveBefore = bytesOf(dir / "save.db");
+        dir.write("x.bcr", bytes);
+        EXPECT_EQ(replayed(dir, "x.bcr", static_cast<int>(end) + 60), line);
+        EXPECT_TRUE(bytesOf(dir / "save.db") == saveBefore) << line;
+    }
+}
+
+TEST_F(Replays, AReplayThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
+    test::TempDir dir;
+    EXPECT_EQ(play(dir, "--record no-folder/rec.bcr"), 1);
+    EXPECT_EQ(read(dir / "stderr.txt"), "bamboo-climb: no-folder/rec.bcr: cannot write the replay\n");
+    // Both runs were played and banked all the same.
+    std::vector<Json> trace = traceOf(dir / "t.jsonl");
+    std::erase_if(trace, [](const Json& e) { return e["event"] == "replay"; });
+    EXPECT_TRUE(trace == *trace_) << "the traces differ";
 }
 
 }  // namespace

@@ -1,0 +1,240 @@
+#include "game/app/ReplayFormat.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace replay {
+
+namespace {
+
+constexpr char kMagic[4] = {'B', 'C', 'R', 'P'};
+constexpr std::size_t kRecordSize = 4 + 2 * 4 + 8 * 4 + 1 + 1 + 1;
+constexpr std::size_t kResultSize = 4 + 4 + 4;
+constexpr std::size_t kInputSize = 4 + 1 + 1 + 4 + 4 + 4;
+// A run's body with no seed and no input.
+constexpr std::size_t kEmptyBody = kRecordSize + kResultSize + 4 + 4;
+
+class Writer {
+public:
+    void bytes(const char* p, std::size_t n) { out.append(p, n); }
+    void u8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
+    void u16(std::uint16_t v) { little(v, 2); }
+    void u32(std::uint32_t v) { little(v, 4); }
+    void i32(std::int32_t v) { little(static_cast<std::uint32_t>(v), 4); }
+    void i64(std::int64_t v) { little(static_cast<std::uint64_t>(v), 8); }
+    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+    std::string out;
+
+private:
+    void little(std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    }
+};
+
+// Reads little-endian values; a read past the end leaves `ok` false and gives 0.
+class Reader {
+public:
+    Reader(const char* p, std::size_t n) : p_(p), n_(n) {}
+    std::size_t left() const { return n_ - at_; }
+    bool ok = true;
+    std::uint8_t u8() { return static_cast<std::uint8_t>(little(1)); }
+    std::uint16_t u16() { return static_cast<std::uint16_t>(little(2)); }
+    std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
+    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+    std::int64_t i64() { return static_cast<std::int64_t>(little(8)); }
+    float f32() { return std::bit_cast<float>(u32()); }
+    const char* take(std::size_t n) {
+        if (n > left()) {
+            ok = false;
+            return nullptr;
+        }
+        const char* p = p_ + at_;
+        at_ += n;
+        return p;
+    }
+
+private:
+    std::uint64_t little(int n) {
+        const char* p = take(static_cast<std::size_t>(n));
+        if (!p) return 0;
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        return v;
+    }
+    const char* p_;
+    std::size_t n_;
+    std::size_t at_ = 0;
+};
+
+std::string encodeBody(const Run& run) {
+    Writer w;
+    w.out.reserve(kEmptyBody + run.seeds.size() * 8 + run.inputs.size() * kInputSize);
+    w.i32(run.record.money);
+    for (auto v : run.record.props) w.i32(v);
+    for (auto v : run.record.ranking) w.i32(v);
+    std::uint8_t teach = 0;
+    for (std::size_t i = 0; i < run.record.teach.size(); ++i)
+        if (run.record.teach[i]) teach |= std::uint8_t(1u << i);
+    w.u8(teach);
+    w.u8(run.record.isFirst ? 1 : 0);
+    w.u8(run.enteredInFrame ? 1 : 0);
+    w.i32(run.distance);
+    w.i32(run.coins);
+    w.u32(run.frames);
+    w.u32(static_cast<std::uint32_t>(run.seeds.size()));
+    for (auto s : run.seeds) w.i64(s);
+    w.u32(static_cast<std::uint32_t>(run.inputs.size()));
+    for (const Input& in : run.inputs) {
+        w.u32(in.frame);
+        w.u8(static_cast<std::uint8_t>(in.kind));
+        w.u8(in.phase);
+        w.i32(in.id);
+        w.f32(in.x);
+        w.f32(in.y);
+    }
+    return w.out;
+}
+
+// The body of run `number` (from 1), checked whole; "" when it is sound.
+std::string decodeBody(const char* p, std::size_t n, int number, Run& run) {
+    const std::string which = "run " + std::to_string(number) + ": ";
+    Reader r(p, n);
+    run.record.money = r.i32();
+    for (auto& v : run.record.props) v = r.i32();
+    for (auto& v : run.record.ranking) v = r.i32();
+    const std::uint8_t teach = r.u8();
+    const std::uint8_t first = r.u8();
+    const std::uint8_t entry = r.u8();
+    if (teach > 0x3f || first > 1 || entry > 1) return which + "a flag that is neither on nor off";
+    run.enteredInFrame = entry == 1;
+    for (std::size_t i = 0; i < run.record.teach.size(); ++i) run.record.teach[i] = (teach >> i) & 1;
+    run.record.isFirst = first == 1;
+    run.distance = r.i32();
+    run.coins = r.i32();
+    run.frames = r.u32();
+    if (run.distance < 0 || run.coins < 0) return which + "a negative result";
+    const std::uint32_t seeds = r.u32();
+    if (!r.ok || seeds > r.left() / 8) return which + "more seeds than the run holds";
+    run.seeds.resize(seeds);
+    for (auto& s : run.seeds) s = r.i64();
+    const std::uint32_t inputs = r.u32();
+    if (!r.ok || inputs > r.left() / kInputSize) return which + "more inputs than the run holds";
+    run.inputs.resize(inputs);
+    std::uint32_t last = 0;
+    for (Input& in : run.inputs) {
+        in.frame = r.u32();
+        const std::uint8_t kind = r.u8();
+        in.phase = r.u8();
+        in.id = r.i32();
+        in.x = r.f32();
+        in.y = r.f32();
+        if (kind > 3) return which + "an input of no known kind";
+        in.kind = static_cast<Input::Kind>(kind);
+        const bool phaseOk = in.kind == Input::Kind::Touch ? in.phase <= 3
+                             : in.kind == Input::Kind::Key ? in.phase <= 1
+                                                           : in.phase == 0;
+        if (!phaseOk) return which + "an input of no known phase";
+        if (!std::isfinite(in.x) || !std::isfinite(in.y)) return which + "a touch at no position";
+        if (in.frame < last || in.frame > run.frames)
+            return which + "an input out of frame order or after the run's end";
+        last = in.frame;
+    }
+    if (!r.ok) return which + "cut short";
+    if (r.left() != 0) return which + "bytes after its inputs";
+    return "";
+}
+
+}  // namespace
+
+std::uint32_t crc32(const char* data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = (crc >> 8) ^ table[(crc ^ static_cast<unsigned char>(data[i])) & 0xffu];
+    return ~crc;
+}
+
+std::string encodeHeader(std::uint32_t simulation, std::size_t runs) {
+    Writer w;
+    w.bytes(kMagic, 4);
+    w.u16(kFormatVersion);
+    w.u32(simulation);
+    w.u32(static_cast<std::uint32_t>(runs));
+    return w.out;
+}
+
+std::string encodeRun(const Run& run) {
+    const std::string body = encodeBody(run);
+    Writer w;
+    w.out.reserve(body.size() + 8);
+    w.u32(static_cast<std::uint32_t>(body.size()));
+    w.bytes(body.data(), body.size());
+    w.u32(crc32(body.data(), body.size()));
+    return w.out;
+}
+
+std::string encode(const File& file) {
+    std::string out = encodeHeader(file.simulation, file.runs.size());
+    for (const Run& run : file.runs) out += encodeRun(run);
+    return out;
+}
+
+std::optional<File> decode(const std::string& bytes, std::string& error) {
+    Reader r(bytes.data(), bytes.size());
+    const char* magic = r.take(4);
+    if (!magic || std::memcmp(magic, kMagic, 4) != 0) {
+        error = "not a replay file";
+        return std::nullopt;
+    }
+    const std::uint16_t format = r.u16();
+    File file;
+    file.simulation = r.u32();
+    const std::uint32_t runs = r.u32();
+    if (!r.ok) {
+        error = "the replay is cut short";
+        return std::nullopt;
+    }
+    if (format != kFormatVersion || file.simulation != kSimulationVersion) {
+        error = "this replay is from another version";
+        return std::nullopt;
+    }
+    if (runs > r.left() / (4 + kEmptyBody + 4)) {
+        error = "the replay is cut short";
+        return std::nullopt;
+    }
+    for (std::uint32_t i = 0; i < runs; ++i) {
+        const std::uint32_t size = r.u32();
+        const char* body = r.ok && size <= r.left() ? r.take(size) : nullptr;
+        const std::uint32_t crc = body ? r.u32() : 0;
+        if (!body || !r.ok) {
+            error = "the replay is cut short";
+            return std::nullopt;
+        }
+        if (crc32(body, size) != crc) {
+            error = "the replay is damaged (checksum)";
+            return std::nullopt;
+        }
+        Run run;
+        if (std::string why = decodeBody(body, size, int(i) + 1, run); !why.empty()) {
+            error = "the replay is damaged (" + why + ")";
+            return std::nullopt;
+        }
+        file.runs.push_back(std::move(run));
+    }
+    if (r.left() != 0) {
+        error = "the replay has bytes after its last run";
+        return std::nullopt;
+    }
+    return file;
+}
+
+}  // namespace replay

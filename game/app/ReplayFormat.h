@@ -1,0 +1,70 @@
+// A replay file: what makes one or more runs, so that each can be played again as it was played
+// (docs/formats/replay.md). The record the run started from, every seed its random draws took, in
+// order, every touch and key by the run's frame, and the result to check the playback against.
+// Reading checks everything: a cut, damaged or other-version file is refused with one line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace replay {
+
+// The game's simulation: bump it whenever a change makes the same input play differently (a rule,
+// a balance table, the physics, the order of the random draws). A replay of another version is
+// refused, not played.
+inline constexpr std::uint32_t kSimulationVersion = 1;
+// The layout of the file itself.
+inline constexpr std::uint16_t kFormatVersion = 1;
+
+struct Input {
+    enum class Kind : std::uint8_t { Touch = 0, Key = 1, Background = 2, Foreground = 3 };
+    std::uint32_t frame = 0;  // the run's frame it reached the game before
+    Kind kind = Kind::Touch;
+    std::uint8_t phase = 0;  // touch: began 0, moved 1, ended 2, cancelled 3; key: 1 pressed, 0 released
+    std::int32_t id = 0;     // touch id, or key code
+    float x = 0, y = 0;      // touch position in design points
+    bool operator==(const Input&) const = default;
+};
+
+struct Record {
+    std::int32_t money = 0;
+    std::array<std::int32_t, 2> props{};
+    std::array<std::int32_t, 8> ranking{};
+    std::array<bool, 6> teach{};
+    bool isFirst = false;
+    bool operator==(const Record&) const = default;
+};
+
+struct Run {
+    Record record;                    // the player record the run started from
+    bool enteredInFrame = false;      // its scene entered inside a frame loop (a restart), not
+                                      // between two (the menu's play button, a first scene)
+    std::vector<std::int64_t> seeds;  // each random draw's seed, in order
+    std::vector<Input> inputs;        // by frame; same-frame inputs in the order they came
+    std::int32_t distance = 0;        // the result
+    std::int32_t coins = 0;
+    std::uint32_t frames = 0;  // the run's frame on which it failed
+    bool operator==(const Run&) const = default;
+};
+
+struct File {
+    std::uint32_t simulation = kSimulationVersion;
+    std::vector<Run> runs;
+};
+
+std::string encode(const File& file);
+// The two parts encode puts together, for a writer that keeps each run's bytes: the header of a
+// file of `runs` runs, and one run as it stands in the file.
+std::string encodeHeader(std::uint32_t simulation, std::size_t runs);
+std::string encodeRun(const Run& run);
+// The file, or nullopt with `error` set to the problem (without the file's name): "this replay is
+// from another version", "the replay is cut short", "the replay is damaged (checksum)", ...
+std::optional<File> decode(const std::string& bytes, std::string& error);
+
+// CRC-32 (IEEE), as zlib computes it.
+std::uint32_t crc32(const char* data, std::size_t size);
+
+}  // namespace replay

@@ -1,0 +1,248 @@
+#include "game/app/ReplaySession.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Trace.h"
+#include "engine/director/Director.h"
+#include "game/app/GameData.h"
+#include "game/app/HostBridge.h"
+
+namespace replay {
+
+namespace {
+
+Record fromSnapshot(const GameData::Snapshot& s) {
+    Record r;
+    r.money = s.money;
+    r.props = s.props;
+    r.ranking = s.ranking;
+    r.teach = s.teach;
+    r.isFirst = s.isFirst;
+    return r;
+}
+
+GameData::Snapshot toSnapshot(const Record& r) {
+    GameData::Snapshot s;
+    s.money = r.money;
+    s.props = r.props;
+    s.ranking = r.ranking;
+    s.teach = r.teach;
+    s.isFirst = r.isFirst;
+    return s;
+}
+
+void trace(const char* state, const Run& run, std::int64_t frame) {
+    auto& t = eng::Trace::get();
+    if (!t.enabled()) return;
+    t.emit("replay", {{"state", state},
+                      {"frame", frame},
+                      {"distance", run.distance},
+                      {"coins", run.coins},
+                      {"frames", run.frames}});
+}
+
+}  // namespace
+
+Session& Session::get() {
+    static Session session;
+    return session;
+}
+
+void Session::record(const std::string& path) {
+    stop();
+    mode_ = Mode::Record;
+    path_ = path;
+    file_ = File{};
+    encoded_.clear();
+    eng::sys::setSeedFilter([this](long made) { return seed(made); });
+    eng::Director::get().setInputFilter([this](const eng::Director::Input& in) {
+        return input(in.touch, in.touch ? static_cast<int>(in.phase) : (in.pressed ? 1 : 0),
+                     in.touch ? in.id : static_cast<int>(in.code), in.location.x, in.location.y);
+    });
+    HostBridge::setLifecycleFilter([this](bool background) { return lifecycle(background); });
+}
+
+void Session::play(const Run& run, const std::string& name) {
+    stop();
+    mode_ = Mode::Play;
+    path_ = name;
+    run_ = run;
+    eng::sys::setSeedFilter([this](long made) { return seed(made); });
+    eng::Director::get().setInputFilter([this](const eng::Director::Input&) { return injecting_; });
+    HostBridge::setLifecycleFilter([this](bool) { return injecting_; });
+}
+
+void Session::stop() {
+    eng::sys::setSeedFilter({});
+    eng::Director::get().setInputFilter({});
+    HostBridge::setLifecycleFilter({});
+    mode_ = Mode::Off;
+    state_ = State::Idle;
+    run_ = Run{};
+    nextSeed_ = nextInput_ = 0;
+    frame_ = 0;
+    inFrame_ = enteredInFrame_ = injecting_ = false;
+    problem_.clear();
+}
+
+void Session::beginFrame() {
+    inFrame_ = true;
+    if (mode_ != Mode::Play || state_ != State::Entered) return;
+    if (frame_ > static_cast<std::int64_t>(run_.frames)) {
+        outOfStep(run_.frames);  // the run should have failed by now
+        return;
+    }
+    using Phase = eng::EventDispatcher::Phase;
+    auto& director = eng::Director::get();
+    injecting_ = true;
+    while (nextInput_ < run_.inputs.size() && run_.inputs[nextInput_].frame == frame_) {
+        const Input& in = run_.inputs[nextInput_++];
+        switch (in.kind) {
+            case Input::Kind::Touch:
+                director.handleTouch(static_cast<Phase>(in.phase), in.id, {in.x, in.y});
+                break;
+            case Input::Kind::Key:
+                director.handleKey(in.phase == 1, static_cast<eng::KeyCode>(in.id));
+                break;
+            case Input::Kind::Background:
+                HostBridge::enterBackground();
+                break;
+            case Input::Kind::Foreground:
+                HostBridge::enterForeground();
+                break;
+        }
+    }
+    injecting_ = false;
+}
+
+void Session::endFrame() {
+    inFrame_ = false;
+    if (state_ != State::Entered) return;
+    if (enteredInFrame_)
+        enteredInFrame_ = false;  // the loop the scene entered in is not one of the run's
+    else
+        ++frame_;
+}
+
+void Session::runBuilt() {
+    if (mode_ == Mode::Off) return;
+    if (mode_ == Mode::Play) {
+        if (state_ != State::Idle) return;  // only the first run plays back
+        GameData::getInstance()->beginPlayback(toSnapshot(run_.record));
+    } else {
+        run_ = Run{};
+        run_.record = fromSnapshot(GameData::getInstance()->snapshot());
+    }
+    state_ = State::Built;
+    frame_ = 0;
+    nextSeed_ = nextInput_ = 0;
+}
+
+void Session::runEntered(eng::Scene* scene) {
+    if (state_ != State::Built) return;
+    state_ = State::Entered;
+    frame_ = 0;
+    enteredInFrame_ = inFrame_;
+    if (mode_ == Mode::Record) {
+        run_.enteredInFrame = inFrame_;
+    } else if (run_.enteredInFrame && !inFrame_ && scene) {
+        // Entered inside a frame loop, the recorded run's scene had the rest of that loop: its
+        // after-update step once.
+        scene->runPostUpdate(static_cast<float>(eng::Director::get().getAnimationInterval()));
+    }
+    // Where the run's frames start in the trace: the next frame loop is its frame 0.
+    auto& t = eng::Trace::get();
+    if (t.enabled())
+        t.emit("replay", {{"state", mode_ == Mode::Record ? "recording" : "playing"}, {"inFrame", inFrame_}});
+}
+
+void Session::runEnded(int distance, int coins) {
+    if (state_ != State::Entered) return;
+    if (mode_ == Mode::Record) {
+        run_.distance = distance;
+        run_.coins = coins;
+        run_.frames = static_cast<std::uint32_t>(frame_);
+        file_.runs.push_back(run_);
+        encoded_ += encodeRun(run_);
+        state_ = State::Idle;
+        writeFile();
+        return;
+    }
+    if (frame_ != static_cast<std::int64_t>(run_.frames) || distance != run_.distance ||
+        coins != run_.coins || nextSeed_ != run_.seeds.size() || nextInput_ != run_.inputs.size()) {
+        outOfStep(std::min<std::int64_t>(frame_, run_.frames));
+        return;
+    }
+    state_ = State::Ended;
+    trace("ended", run_, frame_);
+}
+
+long Session::seed(long made) {
+    if (state_ != State::Built && state_ != State::Entered) return made;
+    if (mode_ == Mode::Record) {
+        run_.seeds.push_back(made);
+        return made;
+    }
+    if (nextSeed_ >= run_.seeds.size()) {
+        outOfStep(frame_);
+        return made;
+    }
+    return static_cast<long>(run_.seeds[nextSeed_++]);
+}
+
+bool Session::input(bool touch, int phase, int id, float x, float y) {
+    if (state_ != State::Entered || eng::Director::get().isInTransition()) return true;
+    Input in;
+    in.frame = static_cast<std::uint32_t>(frame_);
+    in.kind = touch ? Input::Kind::Touch : Input::Kind::Key;
+    in.phase = static_cast<std::uint8_t>(phase);
+    in.id = id;
+    in.x = touch ? x : 0;
+    in.y = touch ? y : 0;
+    run_.inputs.push_back(in);
+    return true;
+}
+
+bool Session::lifecycle(bool background) {
+    if (state_ == State::Entered) {
+        Input in;
+        in.frame = static_cast<std::uint32_t>(frame_);
+        in.kind = background ? Input::Kind::Background : Input::Kind::Foreground;
+        run_.inputs.push_back(in);
+    }
+    return true;
+}
+
+void Session::outOfStep(std::int64_t frame) {
+    if (state_ == State::OutOfStep) return;
+    state_ = State::OutOfStep;
+    problem_ = "this replay went out of step at frame " + std::to_string(frame);
+    std::fprintf(stderr, "bamboo-climb: %s: %s\n", path_.c_str(), problem_.c_str());
+    trace("out of step", run_, frame);
+}
+
+void Session::writeFile() {
+    namespace fs = std::filesystem;
+    const std::string header = encodeHeader(file_.simulation, file_.runs.size());
+    const fs::path tmp = path_ + ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        out.write(encoded_.data(), static_cast<std::streamsize>(encoded_.size()));
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    std::error_code ec;
+    if (ok) fs::rename(tmp, path_, ec);
+    if (!ok || ec) {
+        fs::remove(tmp, ec);
+        if (!writeFailed_) std::fprintf(stderr, "bamboo-climb: %s: cannot write the replay\n", path_.c_str());
+        writeFailed_ = true;
+    }
+}
+
+}  // namespace replay

@@ -1,0 +1,85 @@
+// Records the runs the game plays into a replay file, or plays one recorded run back (the format:
+// game/app/ReplayFormat.h). The host says when a frame's updates run; the game scene says when a
+// run is built, when it enters, and how it ended; the session watches the input the host hands the
+// director, the two lifecycle calls and every random draw's seed.
+//
+// A run's frames count the director's frame loops from the first one after the game scene entered
+// (an input is written down with the frame it reaches the game before). Its seeds are those drawn
+// from its scene's building to its failure. Inputs that come while a fade still blocks input are
+// not written (they reach nothing).
+//
+// Playing back, the record becomes the recorded one in memory only (nothing is banked), live input
+// and the host's lifecycle calls are dropped, the recorded inputs are handed in at their frames and
+// the draws take the recorded seeds. The run must fail on its recorded frame with its recorded
+// distance and coins; otherwise the playback says "this replay went out of step at frame N" and
+// hands in nothing more.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/app/ReplayFormat.h"
+
+namespace eng {
+class Scene;
+}
+
+namespace replay {
+
+class Session {
+public:
+    static Session& get();
+
+    // Host: from now on, each run that ends is added to `path` (the whole file written again, to a
+    // temporary file renamed over it). The file's name appears in the messages.
+    void record(const std::string& path);
+    // Host: play `run` back as the next run built (the host starts on the game scene).
+    void play(const Run& run, const std::string& name);
+    // Host: back to neither, the filters removed.
+    void stop();
+
+    // Host: around each director frame loop; the player hands in the frame's inputs in beginFrame.
+    void beginFrame();
+    void endFrame();
+
+    // Game scene: built (before its layers), entered, failed with its result.
+    void runBuilt();
+    void runEntered(eng::Scene* scene);
+    void runEnded(int distance, int coins);
+
+    bool recording() const { return mode_ == Mode::Record; }
+    bool playing() const { return mode_ == Mode::Play; }
+    // Playback: the run failed as recorded.
+    bool ended() const { return state_ == State::Ended; }
+    // Playback: the one-line problem ("this replay went out of step at frame N"), or "".
+    const std::string& problem() const { return problem_; }
+    // Record: a write of the file failed (said on stderr once).
+    bool writeFailed() const { return writeFailed_; }
+    // The runs recorded so far.
+    const File& recorded() const { return file_; }
+
+private:
+    enum class Mode { Off, Record, Play };
+    enum class State { Idle, Built, Entered, Ended, OutOfStep };
+    long seed(long made);
+    bool input(bool touch, int phase, int id, float x, float y);
+    bool lifecycle(bool background);
+    void outOfStep(std::int64_t frame);
+    void writeFile();
+
+    Mode mode_ = Mode::Off;
+    State state_ = State::Idle;
+    std::string path_;
+    File file_;
+    std::string encoded_;  // the runs of file_ as they stand in the file
+    Run run_;              // the run being recorded or played
+    std::size_t nextSeed_ = 0, nextInput_ = 0;
+    std::int64_t frame_ = 0;  // the run's frame the next frame loop is
+    bool inFrame_ = false;
+    bool enteredInFrame_ = false;  // the scene entered inside a frame loop (that loop is not counted)
+    bool injecting_ = false;
+    bool writeFailed_ = false;
+    std::string problem_;
+};
+
+}  // namespace replay
