@@ -89,6 +89,7 @@ void LayerData::onHudButton(int tag) {
             GameRun::isPause = true;
             shop_->refreshData();
             shop_->setShowHide(true);
+            holdBanners();
             break;
         case Tag::kPause:
             stopView();
@@ -123,8 +124,20 @@ void LayerData::refreshData() {
     if (shop_) shop_->refreshData();
 }
 
+void LayerData::holdBanners() {
+    if (!run_) return;
+    // The help panel is up before the run starts, when there are no banners yet.
+    const RunPanels::Phase phase = panels_.phase();
+    const bool ended = phase != RunPanels::Phase::Help && phase != RunPanels::Phase::Running;
+    const bool panelUp = (shop_ && shop_->isVisible()) || (rank_ && rank_->isVisible()) || ended;
+    if (panelUp == bannersHeld_) return;
+    bannersHeld_ = panelUp;
+    run_->holdBanners(panelUp);
+}
+
 void LayerData::update(float) {
     if (shop_ && !shop_->isVisible()) GameRun::isPause = false;
+    holdBanners();
     if (GameRun::isPause) return;
     if (GameRun* r = run_) {
         NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, r->getPathHeight());

@@ -115,12 +115,16 @@ public:
 private:
     LayerData();
     void onHudButton(int tag);
+    // The run's banners sit above the HUD: they are held out of sight while a panel is up.
+    void holdBanners();
 
     eng::ui::Widget* root_ = nullptr;  // child, z 0
     GameScene* scene_ = nullptr;       // owner, not owned, not reached through
-    GameRun* run_ = nullptr;           // sibling, not owned
-    LayerShop* shop_ = nullptr;        // child, z 10
-    LayerRank* rank_ = nullptr;        // child, z 10
+
+    GameRun* run_ = nullptr;     // sibling, not owned
+    bool bannersHeld_ = false;   // as last handed to the run
+    LayerShop* shop_ = nullptr;  // child, z 10
+    LayerRank* rank_ = nullptr;  // child, z 10
     TimeBarRack rack_;
     RunPanels panels_;
     SuspendingPanel suspending_;

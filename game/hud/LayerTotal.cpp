@@ -44,6 +44,7 @@ bool LayerTotal::init() {
         NodeTool::RefreshTextBMFontNum(root_, Tag::kBest, previousBest_);
         NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, coins);
     }
+    showDistance(shown_);
 
     counting_ = true;
     schedule([this](float dt) { countStep(dt); }, 0, "count");
@@ -85,7 +86,21 @@ void LayerTotal::countStep(float) {
         counting_ = false;
         unschedule("count");
     }
-    NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, shown_);
+    showDistance(shown_);
+}
+
+void LayerTotal::showDistance(int distance) {
+    if (!root_) return;
+    NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, distance);
+    eng::Node* number = root_->getChildByTag(Tag::kDistance);
+    eng::Node* icon = root_->getChildByName("distance icon");
+    if (!number || !icon) return;
+    constexpr float kGap = 14;
+    const float numberWidth = number->getContentSize().width * number->getScaleX();
+    const float iconWidth = icon->getContentSize().width * icon->getScaleX();
+    const float left = root_->getContentSize().width / 2 - (iconWidth + kGap + numberWidth) / 2;
+    icon->setPositionX(left + iconWidth / 2);
+    number->setPositionX(left + iconWidth + kGap + numberWidth * number->getAnchorPoint().x);
 }
 
 void LayerTotal::showRecordBadge() {

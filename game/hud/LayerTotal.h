@@ -47,6 +47,8 @@ public:
 private:
     void onButton(int tag);
     void showRecordBadge();
+    // Sets the distance count and keeps its icon beside it, the two centred as one group.
+    void showDistance(int distance);
     int runCoins() const;
     int runDistance() const;
 

@@ -4,6 +4,7 @@
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
+#include "game/objects/ObjIds.h"
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
 
@@ -17,7 +18,17 @@ eng::Scene* SuspendingPanel::snapshot() const {
     if (!scene) return nullptr;
     auto* picture =
         eng::RenderTexture::create(static_cast<int>(visible.width), static_cast<int>(visible.height));
-    if (picture) picture->render(links_.hud->getParent(), {0, 0, 0, 255});
+    if (picture) {
+        // The picture shows the run without its combo and level banners: a banner frozen in
+        // mid-slide behind the panel would read as stuck. They slide on once the run resumes.
+        eng::Node* run = links_.hud->getParent();
+        std::vector<eng::Node*> hidden;
+        for (eng::Node* child : run->getChildren())
+            if (child->getTag() == NodeTag::kBanner && child->isVisible()) hidden.push_back(child);
+        for (eng::Node* banner : hidden) banner->setVisible(false);
+        picture->render(run, {0, 0, 0, 255});
+        for (eng::Node* banner : hidden) banner->setVisible(true);
+    }
     eng::Layer* layer = eng::Layer::create();
     scene->addChild(layer);
     if (picture) {

@@ -104,6 +104,9 @@ void LayerShop::setShowHide(bool show) {
 void LayerShop::setStartSL(bool show) {
     if (!topBar_) return;
     if (eng::Node* start = topBar_->getChildByTag(kStart)) start->setVisible(show);
+    // The panel's frame reaches down round the start button only while it is there.
+    if (eng::Node* tall = topBar_->getChildByName("frame with start")) tall->setVisible(show);
+    if (eng::Node* frame = topBar_->getChildByName("frame")) frame->setVisible(!show);
 }
 
 bool LayerShop::buy(int item) {

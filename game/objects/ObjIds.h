@@ -24,6 +24,7 @@ struct NodeTag {
     static constexpr int kHero = 1000;
     static constexpr int kFruit = 2000;    // a pickup
     static constexpr int kBarrier = 2001;  // an obstacle
+    static constexpr int kBanner = 3000;   // a combo or level banner, a child of the game scene
 };
 
 // The ids of the timed props and the two skills (GameRun::setPropTime); the durations are

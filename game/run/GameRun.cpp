@@ -422,7 +422,8 @@ void GameRun::releaseComboEffe(int count) {
         {eng::ScaleTo::create(0.2f, 1.0f),
          eng::Spawn::create({eng::MoveBy::create(0.5f, {0, 30}), eng::FadeOut::create(0.5f)}),
          eng::RemoveSelf::create()}));
-    getParent()->addChild(sprite, 4);
+    getParent()->addChild(sprite, 4, NodeTag::kBanner);
+    if (bannersHeld_) holdBanners(true);
 }
 
 void GameRun::showLevel(int level) {
@@ -441,9 +442,24 @@ void GameRun::showLevel(int level) {
     // The banner and its digits are drawn at the size they are shown: unscaled, as scaling would
     // blur them under the nearest-texel sampling.
     float y = visibleSize_.height - 200;
-    getParent()->addChild(sprite, 4);
+    getParent()->addChild(sprite, 4, NodeTag::kBanner);
     NodeTool::moveFormLeftToRight(sprite, {-w / 2, y}, 0.2f, {visibleSize_.width / 2 - w / 2, y}, 1.0f,
                                   {visibleSize_.width + w / 2, y}, 0.2f);
+    if (bannersHeld_) holdBanners(true);
+}
+
+void GameRun::holdBanners(bool hold) {
+    bannersHeld_ = hold;
+    eng::Node* scene = getParent();
+    if (!scene) return;
+    for (eng::Node* child : scene->getChildren()) {
+        if (child->getTag() != NodeTag::kBanner) continue;
+        child->setVisible(!hold);
+        if (hold)
+            child->pause();
+        else
+            child->resume();
+    }
 }
 
 // ---- trace

@@ -82,6 +82,9 @@ public:
     void doTxPos(float eyeHeight);
     void releaseComboEffe(int count);
     void showLevel(int level);
+    // Hides the combo and level banners and holds their slide while a panel is over the run (they
+    // sit above the HUD), and shows them going on where they stood once it has gone.
+    void holdBanners(bool hold);
 
     ObjHero* getHero() const { return hero_; }
     LayerMapManage* getMapManage() const { return course_; }
@@ -102,6 +105,7 @@ private:
 
     std::array<float, PropId::kCount> propTime_{};
     bool started_ = false;
+    bool bannersHeld_ = false;
     int pathHeight_ = 0;
     int curMoneyNum_ = 0;
     eng::Size visibleSize_;

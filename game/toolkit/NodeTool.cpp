@@ -157,12 +157,22 @@ void PanelDim::open(eng::Node* panel) {
     // Wherever the parent stands, the dim covers the screen.
     dim->setPosition(parent->convertToNodeSpace({0, 0}));
     dim->closing_ = false;
+    dim->coveredBy_ = nullptr;
     dim->stopAllActions();
     dim->setVisible(true);
     dim->runAction(eng::FadeTo::create(kFade, dim->alpha_));
+    // Dims never stack: one that is up under another panel gives way to this one.
+    for (eng::Node* child : parent->getChildren())
+        if (auto* d = dynamic_cast<PanelDim*>(child);
+            d && d != dim && d->isVisible() && !d->closing_ && !d->coveredBy_) {
+            d->coveredBy_ = panel;
+            d->stopAllActions();
+            d->runAction(eng::FadeTo::create(kFade, 0));
+        }
 }
 
 void PanelDim::close(const eng::Node* panel, bool remove) {
+    uncover(panel);
     PanelDim* dim = of(panel);
     if (!dim) return;
     dim->closing_ = true;
@@ -172,7 +182,21 @@ void PanelDim::close(const eng::Node* panel, bool remove) {
     dim->runAction(eng::Sequence::create({eng::FadeTo::create(kFade, 0), end}));
 }
 
+void PanelDim::uncover(const eng::Node* panel) {
+    // The dim this panel stood in for comes back.
+    eng::Node* parent = panel ? panel->getParent() : nullptr;
+    if (!parent) return;
+    for (eng::Node* child : parent->getChildren())
+        if (auto* d = dynamic_cast<PanelDim*>(child); d && d->coveredBy_ == panel) {
+            d->coveredBy_ = nullptr;
+            if (d->closing_) continue;
+            d->stopAllActions();
+            d->runAction(eng::FadeTo::create(kFade, d->alpha_));
+        }
+}
+
 void PanelDim::drop(const eng::Node* panel) {
+    uncover(panel);
     if (PanelDim* dim = of(panel)) dim->removeFromParent();
 }
 

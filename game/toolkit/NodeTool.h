@@ -33,7 +33,9 @@ public:
     // The dim of `panel` among its parent's children, or null.
     static PanelDim* of(const eng::Node* panel);
     // Fades in (a panel popping in); takes over a dim still fading out in the parent, else makes
-    // one from the panel's background colour; a panel without one gets no dim.
+    // one from the panel's background colour; a panel without one gets no dim. A dim already up
+    // under another panel of the parent fades out while this one fades in (one dim over the
+    // screen, the lower panel under it), and back in when this panel closes.
     static void open(eng::Node* panel);
     // Fades out, then hides (`remove` false) or leaves the parent with its panel (`remove` true).
     static void close(const eng::Node* panel, bool remove);
@@ -42,10 +44,12 @@ public:
 
 private:
     PanelDim() = default;
+    static void uncover(const eng::Node* panel);
     const eng::Node* panel_ = nullptr;
     std::uint8_t alpha_ = 0;
     bool closing_ = false;
-    bool removing_ = false;  // leaves with its panel at the end of its fade
+    bool removing_ = false;                 // leaves with its panel at the end of its fade
+    const eng::Node* coveredBy_ = nullptr;  // the panel whose dim stands in for this one
 };
 
 class NodeTool {

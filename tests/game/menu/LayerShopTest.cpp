@@ -146,14 +146,25 @@ TEST_F(LayerShopTest, StartButtonStartsARunOnTheNextTick) {
 
 TEST_F(LayerShopTest, TheInRunShopHidesItsStartButton) {
     LayerShop* shop = open();
+    // The frame reaches down round the start button only while the button is there.
+    eng::Node* bar = find(shop, 72)->getParent();
+    eng::Node* tall = bar->getChildByName("frame with start");
+    eng::Node* frame = bar->getChildByName("frame");
+    ASSERT_TRUE(tall && frame);
+    EXPECT_TRUE(tall->isVisible());
+    EXPECT_FALSE(frame->isVisible());
     shop->setStartSL(false);
     EXPECT_FALSE(find(shop, 72)->isVisible());
+    EXPECT_FALSE(tall->isVisible());
+    EXPECT_TRUE(frame->isVisible());
     eng::Scene* before = scene();
     tap(find(shop, 72));
     frames(40);
     EXPECT_EQ(scene(), before);
     shop->setStartSL(true);
     EXPECT_TRUE(find(shop, 72)->isVisible());
+    EXPECT_TRUE(tall->isVisible());
+    EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(LayerShopTest, MissingNodesAreNamedAndSkipped) {

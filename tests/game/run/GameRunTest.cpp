@@ -85,7 +85,7 @@ std::vector<eng::Armature*> effectNodes(GameRun* run) {
 std::vector<eng::Node*> banners(GameScene* scene) {
     std::vector<eng::Node*> out;
     for (eng::Node* child : scene->getChildren())
-        if (child->getLocalZOrder() == 4) out.push_back(child);
+        if (child->getLocalZOrder() == 4 && child->getTag() == NodeTag::kBanner) out.push_back(child);
     return out;
 }
 
@@ -455,6 +455,31 @@ TEST_F(GameRunTest, ComboAndLevelBanners) {
     frames(60);  // 1.25 s: the combo banner is gone
     EXPECT_EQ(banners(scene_).size(), 1u);
     frames(30);  // 1.75 s: so is the level banner
+    EXPECT_TRUE(banners(scene_).empty());
+}
+
+// While a panel is over the run its banners are out of sight and hold their place; a banner that
+// comes meanwhile is held as well; once the panel has gone they slide on from where they stood.
+TEST_F(GameRunTest, BannersHeldUnderAPanel) {
+    const eng::Size visible = eng::Director::get().getVisibleSize();
+    frames(1);
+    run->showLevel(2);
+    frames(6);
+    eng::Node* level = banners(scene_).at(0);
+    const float x = level->getPositionX();
+    run->holdBanners(true);
+    run->releaseComboEffe(5);
+    frames(120);
+    auto shown = banners(scene_);
+    ASSERT_EQ(shown.size(), 2u);
+    for (eng::Node* banner : shown) EXPECT_FALSE(banner->isVisible());
+    EXPECT_FLOAT_EQ(level->getPositionX(), x);
+    run->holdBanners(false);
+    for (eng::Node* banner : banners(scene_)) EXPECT_TRUE(banner->isVisible());
+    frames(10);
+    EXPECT_GT(level->getPositionX(), x);
+    EXPECT_LE(level->getPositionX(), visible.width / 2);
+    frames(120);
     EXPECT_TRUE(banners(scene_).empty());
 }
 

@@ -163,6 +163,33 @@ TEST_F(NodeToolTest, APanelsDimCoversTheScreenWhileThePanelScales) {
     EXPECT_LT(drawn(shownDims()[0]), drawn(a));
 }
 
+// A panel popping in over one that stays up: the lower dim gives way to the upper one (never two
+// dims darkening the screen twice) and comes back when the upper panel hides.
+TEST_F(NodeToolTest, DimsOfStackedPanelsDoNotAddUp) {
+    eng::ui::Layout* lower = panel();
+    scene()->addChild(lower, 5);
+    NodeTool::scaleSize(lower);
+    frames(18);
+    PanelDim* lowerDim = PanelDim::of(lower);
+    ASSERT_NE(lowerDim, nullptr);
+
+    eng::ui::Layout* upper = panel();
+    scene()->addChild(upper, 10);
+    NodeTool::scaleSize(upper);
+    frames(18);
+    PanelDim* upperDim = PanelDim::of(upper);
+    ASSERT_NE(upperDim, nullptr);
+    EXPECT_EQ(upperDim->getOpacity(), 150);
+    EXPECT_EQ(lowerDim->getOpacity(), 0);
+    EXPECT_LT(drawn(lower), drawn(upperDim));  // the lower panel lies under the one dim
+
+    NodeTool::scaleSizeHideMySelf(upper);
+    frames(18);
+    EXPECT_FALSE(upperDim->isVisible());
+    EXPECT_TRUE(lowerDim->isVisible());
+    EXPECT_EQ(lowerDim->getOpacity(), 150);
+}
+
 TEST_F(NodeToolTest, RemoveEffects) {
     eng::RefPtr<eng::Node> shrink = eng::Node::create();
     scene()->addChild(shrink.get());
