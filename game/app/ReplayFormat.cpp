@@ -1,6 +1,5 @@
 #include "game/app/ReplayFormat.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +11,18 @@ constexpr char kMagic[4] = {'B', 'C', 'R', 'P'};
 constexpr std::size_t kRecordSize = 4 + 2 * 4 + 8 * 4 + 1 + 1 + 1;
 constexpr std::size_t kResultSize = 4 + 4 + 4;
 constexpr std::size_t kInputSize = 4 + 1 + 1 + 4 + 4 + 4;
+// A float's bits and back (the web build's standard library has no std::bit_cast).
+std::uint32_t bitsOf(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+float floatOf(std::uint32_t u) {
+    float v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
 // A run's body with no seed and no input.
 constexpr std::size_t kEmptyBody = kRecordSize + kResultSize + 4 + 4;
 
@@ -23,7 +34,7 @@ public:
     void u32(std::uint32_t v) { little(v, 4); }
     void i32(std::int32_t v) { little(static_cast<std::uint32_t>(v), 4); }
     void i64(std::int64_t v) { little(static_cast<std::uint64_t>(v), 8); }
-    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+    void f32(float v) { u32(bitsOf(v)); }
     std::string out;
 
 private:
@@ -43,7 +54,7 @@ public:
     std::uint32_t u32() { return static_cast<std::uint32_t>(little(4)); }
     std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
     std::int64_t i64() { return static_cast<std::int64_t>(little(8)); }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() { return floatOf(u32()); }
     const char* take(std::size_t n) {
         if (n > left()) {
             ok = false;
