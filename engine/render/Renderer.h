@@ -57,6 +57,14 @@ public:
     bool drawsStrips() const { return drawsStrips_ && !target_; }
     void beginStrips();
     void endStrips();
+    // Sprites draw only the parts of their images that are not wholly transparent
+    // (Texture::visibleSpans), each a texel wider for filtering: less to blend where a large image
+    // is mostly empty (a backdrop plane of leaves). A host that draws on a phone's GPU switches it
+    // on (the web page); elsewhere sprites draw their images whole. The software renderer has its
+    // own way (it copies an image at its size by its spans) and takes no parts of scaled copies,
+    // whose rounding could leave a pixel's seam between them.
+    void setDrawsVisibleSpans(bool on) { visibleSpans_ = on; }
+    bool drawsVisibleSpans() const { return visibleSpans_ && !software_; }
     // The part of the design plane the screen shows, strips included (design points, y up).
     Rect screenInDesign() const;
 
@@ -125,6 +133,7 @@ private:
     bool clipSet_ = false;           // an SDL clip rectangle is set on the screen
     bool drawsStrips_ = false;
     bool inStrips_ = false;
+    bool visibleSpans_ = false;
     bool shortcuts_ = true;
 
     bool batchOpen_ = false;

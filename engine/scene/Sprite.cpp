@@ -86,13 +86,40 @@ std::pair<int, int> copiesToward(float lo, float hi, float span, float from, flo
 
 }  // namespace
 
-void Sprite::draw(Renderer& renderer, const DrawState& state) {
+void Sprite::drawImage(Renderer& renderer, const DrawState& state) {
     const Rect whole(0, 0, 1, 1);
+    Texture* texture = frame_ ? frame_->texture() : nullptr;
+    // Spans are of the whole image: only for a frame that is the image as it stands.
+    if (!renderer.drawsVisibleSpans() || !texture || frame_->rotated() || frame_->offset().x != 0 ||
+        frame_->offset().y != 0 || frame_->rect().origin.x != 0 || frame_->rect().origin.y != 0 ||
+        frame_->rect().size.width != float(texture->width()) ||
+        frame_->rect().size.height != float(texture->height())) {
+        drawPart(renderer, state, whole);
+        return;
+    }
+    const auto& spans = texture->visibleSpans();
+    if (spans.empty()) {
+        drawPart(renderer, state, whole);
+        return;
+    }
+    const int w = texture->width(), h = texture->height();
+    for (const Texture::Span& span : spans) {
+        // A texel more each way: a filtered picture reads the neighbours of its edge texels.
+        const int x0 = std::max(0, span.x - 1), x1 = std::min(w, span.x + span.w + 1);
+        const int y0 = std::max(0, span.y - 1), y1 = std::min(h, span.y + span.h + 1);
+        // The part's y counts up from the bottom; the span's rows count down from the top.
+        drawPart(renderer, state,
+                 Rect(float(x0) / float(w), 1.0f - float(y1) / float(h), float(x1 - x0) / float(w),
+                      float(y1 - y0) / float(h)));
+    }
+}
+
+void Sprite::draw(Renderer& renderer, const DrawState& state) {
     const Size size = getContentSize();
     // Only a sprite drawn unrotated has rows of copies that meet.
     if ((!fillsAcross_ && !fillsUpDown_) || !renderer.drawsStrips() || state.world.b != 0 ||
         state.world.c != 0 || size.width <= 0 || size.height <= 0) {
-        drawPart(renderer, state, whole);
+        drawImage(renderer, state);
         return;
     }
     const Rect screen = renderer.screenInDesign();
@@ -125,7 +152,7 @@ void Sprite::draw(Renderer& renderer, const DrawState& state) {
             }
             DrawState copy = state;
             copy.world = state.world * local;
-            drawPart(renderer, copy, whole);
+            drawImage(renderer, copy);
         }
     }
     renderer.endStrips();

@@ -52,6 +52,8 @@ protected:
     void drawPart(Renderer& renderer, const DrawState& state, const Rect& part);
 
 private:
+    // The whole image, or its visible spans where the renderer draws those.
+    void drawImage(Renderer& renderer, const DrawState& state);
     friend class ProgressTimer;  // draws its sprite partly through drawPart
     RefPtr<SpriteFrame> frame_;
     bool additive_ = false;

@@ -46,6 +46,8 @@ bool WebHost::start(const Options& options) {
     // A phone's screen is all game: the backdrop reaches into the strips beside or above the
     // design area.
     renderer_->setDrawsStrips(true);
+    // Less to blend: large images draw only their parts that are not wholly transparent.
+    renderer_->setDrawsVisibleSpans(true);
 
     // The trace goes to a page that asked for it (?trace); any page gets the panels shown and
     // hidden (it puts its fullscreen switch beside the settings).

@@ -985,3 +985,39 @@ TEST_F(SpriteDraw, AFillOverTheWholeDesignAreaCoversTheStrips) {
     EXPECT_TRUE(near(pixel(270, 715), kBlue));   // the bar inside the design area
     EXPECT_TRUE(near(pixel(270, 725), kWhite));  // and not below it
 }
+
+TEST_F(SpriteDraw, VisibleSpansAreLeftToTheSoftwareRenderersOwnCopies) {
+    // Drawing sprites by their visible spans is for GPU renderers (the web page's WebGL, where the
+    // browser test counts the pixels it saves); the software renderer keeps drawing a scaled image
+    // whole, as one quad, and shows the same pixels with the switch on as off.
+    test::writePatternPng(assets / "sparse.png", 256, 256, [](int x, int y) {
+        if (x >= 20 && x < 60 && y >= 30 && y < 70) return kRed;
+        if (x >= 150 && x < 250 && y >= 200 && y < 210) return kGreen;
+        return Color4B{0, 0, 0, 0};
+    });
+    for (float scale : {1.0f, 1.7f, 0.6f}) {
+        SCOPED_TRACE(scale);
+        std::vector<Color4B> pictures[2];
+        int quads[2] = {0, 0};
+        for (int spans = 0; spans < 2; ++spans) {
+            canvas->renderer().setDrawsVisibleSpans(spans == 1);
+            EXPECT_FALSE(canvas->renderer().drawsVisibleSpans());
+            canvas->renderer().clear({0, 0, 255, 255});
+            RefPtr<Sprite> s = Sprite::create("sparse.png");
+            s->setPosition(270, 480);
+            s->setScale(scale);
+            canvas->renderer().resetStats();
+            canvas->draw(s.get());
+            quads[spans] = canvas->renderer().quadCount();
+            for (int y = 200; y < 760; y += 3)
+                for (int x = 0; x < 540; x += 3) pictures[spans].push_back(canvas->at(float(x), float(y)));
+        }
+        canvas->renderer().setDrawsVisibleSpans(false);
+        EXPECT_EQ(quads[1], quads[0]);
+        EXPECT_EQ(quads[0], 1);
+        int differ = 0;
+        for (std::size_t i = 0; i < pictures[0].size(); ++i)
+            differ += pictures[0][i] == pictures[1][i] ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+    }
+}
