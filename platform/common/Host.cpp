@@ -202,18 +202,25 @@ void deliver(const ScriptEvent& e) {
     }
 }
 
+// A file the user named, read whole; false (said in one line naming it) when it cannot be read.
+bool readWholeFile(const std::string& path, const char* what, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "bamboo-climb: %s: cannot read the %s\n", path.c_str(), what);
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
 }  // namespace
 
 int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
             const FrameHook& beforeFrame) {
     std::vector<ScriptEvent> script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "bamboo-climb: %s: cannot read the script\n", options.script.c_str());
-            return 2;
-        }
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        if (!readWholeFile(options.script, "script", text)) return 2;
         std::string error;
         auto parsed = parseScript(text, options.script, error);
         if (!parsed) {
@@ -225,12 +232,8 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     // A replay is read whole and checked before anything starts.
     std::optional<replay::Run> played;
     if (!options.replay.empty()) {
-        std::ifstream in(options.replay, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "bamboo-climb: %s: cannot read the replay\n", options.replay.c_str());
-            return 2;
-        }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes;
+        if (!readWholeFile(options.replay, "replay", bytes)) return 2;
         std::string error;
         auto file = replay::decode(bytes, error);
         const auto wanted = static_cast<std::uint64_t>(options.replayRun);
