@@ -133,6 +133,11 @@ void GameData::transaction(const std::function<void()>& write) {
         store().transaction(write);
 }
 
+std::string GameData::getRankReplay(int index) const {
+    (void)index;
+    return {};
+}
+
 GameData::Snapshot GameData::snapshot() const {
     return {moneyNum_, propNum_, lengthRank_, teach_, isFirst_};
 }

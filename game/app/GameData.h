@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 class GameData {
 public:
@@ -38,6 +39,10 @@ public:
     void saveRun(int coins, int distance);
     // Insertion sort into non-increasing order; equal values keep their order.
     static void sort(int* values, int count);
+    // The replay of ranked run `index` (a replay file holding that one run, game/app/ReplayFormat.h),
+    // or "" when the run has none. Replays move with the ranking: a run that falls off the board
+    // loses its replay.
+    std::string getRankReplay(int index) const;
 
     bool getIsFirst() const { return isFirst_; }
     void saveIsFirst(bool value);
