@@ -16,6 +16,7 @@
 #include <limits>
 #include <set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/base/AppName.h"
@@ -332,6 +333,12 @@ KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
 
     rc = query(db_, "SELECT key, value FROM entries", [&](sqlite3_stmt* s) {
         if (sqlite3_column_type(s, 0) == SQLITE_NULL) return;
+        if (sqlite3_column_type(s, 1) == SQLITE_BLOB) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 1));
+            const int size = sqlite3_column_bytes(s, 1);
+            values_[text(s, 0)] = bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+            return;
+        }
         // Values are taken as they are, only kept inside the range of an int.
         sqlite3_int64 v = sqlite3_column_int64(s, 1);
         v = std::max<sqlite3_int64>(v, std::numeric_limits<int>::min());
@@ -397,13 +404,18 @@ void KeyValueStore::close() {
     depth_ = 0;
 }
 
-int KeyValueStore::getInteger(const std::string& key, int def) const {
+const KeyValueStore::Value* KeyValueStore::find(const std::string& key) const {
     if (depth_ > 0) {
         auto p = pending_.find(key);
-        if (p != pending_.end()) return p->second;
+        if (p != pending_.end()) return &p->second;
     }
     auto it = values_.find(key);
-    return it == values_.end() ? def : it->second;
+    return it == values_.end() ? nullptr : &it->second;
+}
+
+int KeyValueStore::getInteger(const std::string& key, int def) const {
+    const Value* v = find(key);
+    return v && std::holds_alternative<int>(*v) ? std::get<int>(*v) : def;
 }
 
 bool KeyValueStore::getBool(const std::string& key, bool def) const {
@@ -418,6 +430,19 @@ void KeyValueStore::setInteger(const std::string& key, int value) {
     commit({{key, value}});
 }
 
+std::string KeyValueStore::getBytes(const std::string& key) const {
+    const Value* v = find(key);
+    return v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : std::string();
+}
+
+void KeyValueStore::setBytes(const std::string& key, const std::string& bytes) {
+    if (depth_ > 0) {
+        pending_[key] = bytes;
+        return;
+    }
+    commit({{key, bytes}});
+}
+
 void KeyValueStore::transaction(const std::function<void()>& body) {
     ++depth_;
     try {
@@ -427,19 +452,19 @@ void KeyValueStore::transaction(const std::function<void()>& body) {
         throw;
     }
     if (--depth_ > 0) return;
-    std::map<std::string, int> batch;
+    Batch batch;
     batch.swap(pending_);
     commit(batch);
 }
 
-void KeyValueStore::commit(const std::map<std::string, int>& batch) {
+void KeyValueStore::commit(const Batch& batch) {
     if (batch.empty()) return;
     for (const auto& [key, value] : batch) values_[key] = value;
     bool onDisk = false;
     if (db_) {
         // Values a failing disk refused earlier go with this write, so that once the disk works
         // again the file catches up with memory in one transaction.
-        std::map<std::string, int> all = unsaved_;
+        Batch all = unsaved_;
         for (const auto& [key, value] : batch) all[key] = value;
         onDisk = writeAll(all);
         if (onDisk) {
@@ -455,13 +480,18 @@ void KeyValueStore::commit(const std::map<std::string, int>& batch) {
     Trace& trace = Trace::get();
     if (!trace.enabled()) return;
     for (const auto& [key, value] : batch) {
-        Trace::Json fields = {{"key", key}, {"value", value}};
+        // Bytes are traced by their size: the trace stays one short line per entry.
+        Trace::Json fields = {{"key", key}};
+        if (const int* integer = std::get_if<int>(&value))
+            fields["value"] = *integer;
+        else
+            fields["bytes"] = std::get<std::string>(value).size();
         if (db_ && !onDisk) fields["kept"] = "memory";
         trace.emit("store", fields);
     }
 }
 
-bool KeyValueStore::writeAll(const std::map<std::string, int>& values) {
+bool KeyValueStore::writeAll(const Batch& values) {
     if (!db_ || values.empty()) return true;
     bool several = values.size() > 1;
     if (several && exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) {
@@ -472,7 +502,13 @@ bool KeyValueStore::writeAll(const std::map<std::string, int>& values) {
     for (const auto& [key, value] : values) {
         sqlite3_reset(upsert_);
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(upsert_, 2, value);
+        if (const int* integer = std::get_if<int>(&value)) {
+            sqlite3_bind_int(upsert_, 2, *integer);
+        } else {
+            // data() is never null, so an empty value binds as an empty BLOB, not as NULL.
+            const std::string& bytes = std::get<std::string>(value);
+            sqlite3_bind_blob(upsert_, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        }
         if (sqlite3_step(upsert_) != SQLITE_DONE) {
             writeFailed();
             sqlite3_reset(upsert_);

@@ -1,4 +1,4 @@
-// The save store: integer and boolean entries by key, kept in one SQLite database file.
+// The save store: integer, boolean and byte entries by key, kept in one SQLite database file.
 //
 // Every set is committed at once and is durable when it returns (WAL journal, synchronous FULL);
 // transaction() groups several sets so that either all of them land or none do. A file that cannot
@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,7 +25,9 @@ class KeyValueStore {
 public:
     static KeyValueStore& get();
 
-    // The format version kept in PRAGMA user_version.
+    // The format version kept in PRAGMA user_version. Byte entries did not change it: they are
+    // BLOB values of the one entries table, so a game from before them opens the file as before
+    // (it refuses any other table, and any higher version, by setting the file aside).
     static constexpr int kFormatVersion = 1;
     // How long the store waits for a lock another program holds on the file: when opening (before
     // the first frame) and when closing with values the file missed, and on each write (made on
@@ -59,6 +62,11 @@ public:
     void setInteger(const std::string& key, int value);
     // Stored as 1 or 0.
     void setBool(const std::string& key, bool value) { setInteger(key, value ? 1 : 0); }
+    // Byte entries (a replay, say) live in the same table as the integers, as BLOB values, and
+    // are committed and kept exactly like them. A key holds one value: an integer or bytes. A byte
+    // entry reads as `def` through getInteger, an integer entry as "" here.
+    std::string getBytes(const std::string& key) const;
+    void setBytes(const std::string& key, const std::string& bytes);
 
     // Runs `body`; the sets it makes are committed together when it returns, in one SQLite
     // transaction (and traced then, in key order). Reads inside `body` see them. Nested calls join
@@ -77,6 +85,9 @@ private:
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     enum class Verdict { Ready, Broken, Busy, Failing, Unwritable };
+    using Value = std::variant<int, std::string>;
+    using Batch = std::map<std::string, Value>;
+    const Value* find(const std::string& key) const;
     // Creates an empty store at path_, which does not exist.
     bool createFresh(std::string* why);
     Verdict openFile(std::string* why);
@@ -84,8 +95,8 @@ private:
     bool moveAside(std::string* asidePath);
     void closeDb();
     // Takes values into memory, writes them (with any the disk refused before) and traces them.
-    void commit(const std::map<std::string, int>& batch);
-    bool writeAll(const std::map<std::string, int>& values);
+    void commit(const Batch& batch);
+    bool writeAll(const Batch& values);
     void writeFailed();
 
     sqlite3* db_ = nullptr;
@@ -94,11 +105,11 @@ private:
     bool reportedWriteFailure_ = false;
     std::uint64_t writes_ = 0;
     std::string path_;
-    std::map<std::string, int> values_;
+    Batch values_;
     // Sets made inside transaction(), not yet committed.
-    std::map<std::string, int> pending_;
+    Batch pending_;
     // Values in memory that the file has not taken (its disk failed); written with the next change.
-    std::map<std::string, int> unsaved_;
+    Batch unsaved_;
     int depth_ = 0;
 };
 

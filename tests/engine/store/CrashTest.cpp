@@ -1,7 +1,8 @@
 // Kills a writer process at random moments and checks what each kill leaves behind.
 //
 // The child writes a deterministic series: write number i sets counter "c<i % 4>" to i, except every
-// fifth write, which sets "t0".."t7" all to i in one transaction. After each write returns, the
+// fifth write, which sets "t0".."t7" all to i in one transaction, with the byte entry "r" (a
+// replay's size, spanning pages) made from i. After each write returns, the
 // child reports i through a pipe. Values only grow, so after a kill each key must hold a value of
 // its own series, no older than the last reported write and no newer than the one in flight.
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -28,6 +30,13 @@ bool isBatch(int i) {
     return i % 5 == 0;
 }
 
+std::string bytesOf(int i) {
+    std::string bytes(9000, static_cast<char>(i % 251));
+    std::memcpy(bytes.data(), &i, sizeof i);
+    std::memcpy(bytes.data() + bytes.size() - sizeof i, &i, sizeof i);
+    return bytes;
+}
+
 [[noreturn]] void writer(const std::string& path, int first, int out) {
     auto& store = eng::KeyValueStore::get();
     store.open(path);
@@ -35,6 +44,7 @@ bool isBatch(int i) {
         if (isBatch(i)) {
             store.transaction([&] {
                 for (int k = 0; k < 8; ++k) store.setInteger("t" + std::to_string(k), i);
+                store.setBytes("r", bytesOf(i));
             });
         } else {
             store.setInteger("c" + std::to_string(i % 4), i);
@@ -142,6 +152,8 @@ TEST_F(StoreCrash, KilledWriterNeverLeavesATornOrLostWrite) {
         }
         int t0 = store.getInteger("t0", -1);
         for (int k = 1; k < 8; ++k) EXPECT_EQ(store.getInteger("t" + std::to_string(k), -1), t0) << "torn";
+        EXPECT_TRUE(store.getBytes("r") == (t0 == -1 ? std::string() : bytesOf(t0)))
+            << "the byte entry is torn from its batch";
         if (t0 != -1) {
             EXPECT_TRUE(isBatch(t0)) << t0;
             EXPECT_GE(t0, reported["t0"]);

@@ -57,11 +57,38 @@ protected:
     test::FaultyDisk disk;
 };
 
+// A byte entry as the file holds it ("" when it holds none).
+std::string bytesOnDisk(const fs::path& file, const std::string& key) {
+    std::string bytes;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &s, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_BLOB)
+                bytes.assign(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                             static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return bytes;
+}
+
+// A banked run's replay: a few pages of bytes.
+const std::string kReplay = [] {
+    std::string bytes(12000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+    return bytes;
+}();
+
 // The game's three kinds of write, as the player record makes them.
 void bankRun(eng::KeyValueStore& s, int coins, int distance) {
     s.transaction([&] {
         s.setInteger("z_moneynum", s.getInteger("z_moneynum", 0) + coins);
         for (int i = 0; i < 8; ++i) s.setInteger("rank" + std::to_string(i), i == 0 ? distance : 0);
+        s.setBytes("rankreplay0", kReplay);
     });
 }
 void buyItem(eng::KeyValueStore& s) {
@@ -96,11 +123,13 @@ TEST_F(FailingDisk, EveryWriteSurvivesEveryFaultAndCatchesUpWhenTheDiskWorks) {
         EXPECT_EQ(store.getInteger("z_moneynum", 0), 755);
         EXPECT_EQ(store.getInteger("propnum0", 0), 4);
         EXPECT_EQ(store.getInteger("rank0", 0), 120);
+        EXPECT_EQ(store.getBytes("rankreplay0"), kReplay);
         // One line, naming the file; the file still holds exactly what it held.
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
         EXPECT_NE(problems[0].find("memory"), std::string::npos) << problems[0];
         EXPECT_EQ(onDisk(file), before);
+        EXPECT_EQ(bytesOnDisk(file, "rankreplay0"), "");
         // Traced as kept in memory, not as written.
         ASSERT_FALSE(trace.empty());
         EXPECT_EQ(trace.back()["kept"], "memory");
@@ -113,9 +142,11 @@ TEST_F(FailingDisk, EveryWriteSurvivesEveryFaultAndCatchesUpWhenTheDiskWorks) {
         EXPECT_EQ(after["z_moneynum"], 755);
         EXPECT_EQ(after["propnum0"], 4);
         EXPECT_EQ(after["rank0"], 120);
+        EXPECT_EQ(bytesOnDisk(file, "rankreplay0"), kReplay);
         store.close();
         ASSERT_TRUE(store.open(file.string()));
         EXPECT_EQ(store.getInteger("z_moneynum", 0), 755);
+        EXPECT_EQ(store.getBytes("rankreplay0"), kReplay);
         EXPECT_EQ(problems.size(), 1u) << problems.back();
         EXPECT_TRUE(fs::exists(file));
         for (const auto& p : fs::directory_iterator(dir.path()))
@@ -207,6 +238,7 @@ TEST_F(FailingDisk, AWriteMeetingAnotherProgramsLockGivesUpAtOnceAndWritesThroug
             EXPECT_EQ(after["z_moneynum"], 755);
             EXPECT_EQ(after["propnum0"], 4);
             EXPECT_EQ(after["rank0"], 120);
+            EXPECT_EQ(bytesOnDisk(file, "rankreplay0"), kReplay);
             EXPECT_EQ(after["other"], 5) << "the other program's write was lost";
             EXPECT_EQ(problems.size(), 1u) << problems.back();
         }

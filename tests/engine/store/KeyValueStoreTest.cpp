@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -150,6 +151,70 @@ TEST_F(StoreTest, TransactionLandsWholeOrNotAtAll) {
     ASSERT_EQ(trace.size(), 9u);
     EXPECT_EQ(trace[0]["key"], "rank0");
     EXPECT_EQ(trace[8]["key"], "z_moneynum");
+}
+
+// Byte entries (the ranked runs' replays) go into the same table as the integers, in the same
+// batches, and leave the file exactly as readable to a game from before them.
+TEST_F(StoreTest, ByteEntriesLandWithTheIntegersAndKeepTheSchemaOlderGamesRead) {
+    ASSERT_TRUE(store().open(file.string()));
+    std::string binary(70000, '\0');  // bigger than a page, with every byte value
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 131 % 256);
+    const std::uint64_t writes = store().writeCount();
+    store().transaction([&] {
+        store().setInteger("rank0", 300);
+        store().setBytes("rankreplay0", binary);
+        store().setBytes("empty", "");
+        // Reads inside see the set made so far, as for integers.
+        EXPECT_EQ(store().getBytes("rankreplay0"), binary);
+    });
+    EXPECT_EQ(store().writeCount(), writes + 1);  // one commit, which a host copying the file sees
+    EXPECT_THROW(store().transaction([&] {
+        store().setInteger("rank0", 1);
+        store().setBytes("rankreplay0", "lost");
+        store().setBytes("rankreplay1", "lost too");
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(store().getBytes("rankreplay0"), binary);
+    store().setBytes("lone", "abc");
+    EXPECT_EQ(store().writeCount(), writes + 2);
+    // One key holds one value: a later set of the other kind replaces it.
+    store().setInteger("swap", 5);
+    store().setBytes("swap", "now bytes");
+    store().setBytes("back", "x");
+    store().setInteger("back", 9);
+    reopen();
+
+    EXPECT_EQ(store().getInteger("rank0", 0), 300);
+    EXPECT_EQ(store().getBytes("rankreplay0"), binary);
+    EXPECT_EQ(store().getBytes("rankreplay1"), "");
+    EXPECT_EQ(store().getBytes("empty"), "");
+    EXPECT_EQ(store().getBytes("lone"), "abc");
+    EXPECT_EQ(store().getBytes("swap"), "now bytes");
+    EXPECT_EQ(store().getInteger("swap", -1), -1);  // bytes are no integer
+    EXPECT_EQ(store().getBytes("back"), "");        // nor an integer bytes
+    EXPECT_EQ(store().getInteger("back", -1), 9);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    // Bytes are traced by their size.
+    const auto replayEvent = std::find_if(
+        trace.begin(), trace.end(), [](const eng::Trace::Json& e) { return e["key"] == "rankreplay0"; });
+    ASSERT_NE(replayEvent, trace.end());
+    EXPECT_EQ((*replayEvent)["bytes"], binary.size());
+    EXPECT_EQ(replayEvent->count("value"), 0u);
+    store().close();
+
+    // What a game from before byte entries demands of the file, or sets it aside: version 1, the
+    // entries table with its two columns and its key index, and nothing else.
+    EXPECT_EQ(sqlValue(file, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqlValue(file, "SELECT group_concat(type || ' ' || name, ', ') FROM sqlite_master"),
+              "table entries, index sqlite_autoindex_entries_1");
+    EXPECT_EQ(sqlValue(file,
+                       "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || pk, ', ') "
+                       "FROM pragma_table_info('entries')"),
+              "key TEXT 0 1, value INTEGER 1 0");
+    EXPECT_EQ(sqlValue(file, "SELECT typeof(value) FROM entries WHERE key = 'rankreplay0'"), "blob");
+    EXPECT_EQ(sqlValue(file, "SELECT length(value) FROM entries WHERE key = 'empty'"), "0");
+    EXPECT_EQ(sqlValue(file, "SELECT count(*) FROM entries WHERE value IS NULL"), "0");
 }
 
 struct BrokenCase {
