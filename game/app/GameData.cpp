@@ -1,9 +1,13 @@
 #include "game/app/GameData.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "engine/base/Log.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/ReplayFormat.h"
 
 namespace {
 
@@ -52,10 +56,41 @@ void GameData::readPropNum() {
 }
 
 void GameData::readLengthRank() {
-    for (int i = 0; i < 8; ++i) lengthRank_[i] = store().getInteger(key("rank", i), 0);
+    std::array<int, 8> inFile{};
+    for (int i = 0; i < 8; ++i) inFile[i] = store().getInteger(key("rank", i), 0);
+    lengthRank_ = inFile;
     // A file edited by hand may hold them out of order: the board and the next entry need them
     // sorted. The file keeps its order until the next distance is entered.
     sort(lengthRank_.data(), 8);
+
+    // Each stored replay must be a replay file of one run that ended at a distance on the board.
+    // It goes to the first row of that distance without one, so that a ranking re-sorted (or moved
+    // by a game that kept no replays) keeps the replays of the runs still on it.
+    rankReplay_ = {};
+    for (int slot = 0; slot < 8; ++slot) {
+        std::string bytes = store().getBytes(key("rankreplay", slot));
+        if (bytes.empty()) continue;
+        std::string problem;
+        std::optional<replay::File> file = replay::decode(bytes, problem);
+        if (file && file->runs.size() != 1)
+            problem = "it holds " + std::to_string(file->runs.size()) + " runs";
+        int row = -1;
+        if (problem.empty()) {
+            const int distance = file->runs[0].distance;
+            for (int i = 0; i < 8 && row < 0; ++i)
+                if (lengthRank_[i] == distance && rankReplay_[i].empty()) row = i;
+            if (row < 0)
+                problem = "its run (" + std::to_string(distance) + ") is not on the ranking (row " +
+                          std::to_string(slot + 1) + " holds " + std::to_string(inFile[slot]) + ")";
+        }
+        if (!problem.empty()) {
+            // Left in the file as it is (until the ranking next changes), never played.
+            eng::log::problem(store().path(), "the replay of ranked run " + std::to_string(slot + 1) +
+                                                  " is set aside: " + problem);
+            continue;
+        }
+        rankReplay_[row] = std::move(bytes);
+    }
 }
 
 void GameData::readTeachbool() {
@@ -98,21 +133,31 @@ void GameData::sort(int* values, int count) {
 void GameData::writeRanking() {
     if (detached_) return;
     for (int i = 0; i < 8; ++i) store().setInteger(key("rank", i), lengthRank_[i]);
+    // Only the replays that changed row are written: each is a few kilobytes.
+    for (int i = 0; i < 8; ++i)
+        if (store().getBytes(key("rankreplay", i)) != rankReplay_[i])
+            store().setBytes(key("rankreplay", i), rankReplay_[i]);
 }
 
-void GameData::saveLengthRank(int value) {
-    int all[9];
-    for (int i = 0; i < 8; ++i) all[i] = lengthRank_[i];
-    all[8] = value;
-    sort(all, 9);
-    for (int i = 0; i < 8; ++i) lengthRank_[i] = all[i];
+void GameData::saveLengthRank(int value, const std::string& replay) {
+    // The row a stable sort of the nine puts it on: below every equal distance.
+    int row = 0;
+    while (row < 8 && lengthRank_[row] >= value) ++row;
+    for (int i = 7; i > row; --i) {
+        lengthRank_[i] = lengthRank_[i - 1];
+        rankReplay_[i] = std::move(rankReplay_[i - 1]);
+    }
+    if (row < 8) {
+        lengthRank_[row] = value;
+        rankReplay_[row] = replay;
+    }
     transaction([&] { writeRanking(); });
 }
 
-void GameData::saveRun(int coins, int distance) {
+void GameData::saveRun(int coins, int distance, const std::string& replay) {
     transaction([&] {
         saveMoneyNum(coins);
-        saveLengthRank(distance);
+        saveLengthRank(distance, replay);
     });
 }
 
@@ -134,8 +179,7 @@ void GameData::transaction(const std::function<void()>& write) {
 }
 
 std::string GameData::getRankReplay(int index) const {
-    (void)index;
-    return {};
+    return index >= 0 && index < 8 ? rankReplay_[index] : std::string();
 }
 
 GameData::Snapshot GameData::snapshot() const {

@@ -33,15 +33,19 @@ public:
     void buyProp(int index, int price);
 
     int getLengthRank(int index) const { return lengthRank_[index]; }
-    // Enters a distance into the ranking and writes all eight "rank<i>" keys, as one write.
-    void saveLengthRank(int value);
-    // Banks a finished run: adds its coins and enters its distance, as one write.
-    void saveRun(int coins, int distance);
+    // Enters a distance into the ranking and writes all eight "rank<i>" keys, as one write. A
+    // distance that makes the board takes `replay` (the run's replay file, or "") to its row; the
+    // rows below move down with theirs, and the replay of a run that falls off the board goes. The
+    // "rankreplay<i>" entries that change are written in the same write.
+    void saveLengthRank(int value, const std::string& replay = {});
+    // Banks a finished run: adds its coins and enters its distance (with its replay), as one write.
+    void saveRun(int coins, int distance, const std::string& replay = {});
     // Insertion sort into non-increasing order; equal values keep their order.
     static void sort(int* values, int count);
     // The replay of ranked run `index` (a replay file holding that one run, game/app/ReplayFormat.h),
     // or "" when the run has none. Replays move with the ranking: a run that falls off the board
-    // loses its replay.
+    // loses its replay. Each is checked when the ranking is read (it must decode and end at its
+    // row's distance); one that does not is set aside with one line and the row keeps its distance.
     std::string getRankReplay(int index) const;
 
     bool getIsFirst() const { return isFirst_; }
@@ -75,5 +79,6 @@ private:
     std::array<bool, 6> teach_{};
     int moneyNum_ = 0;
     std::array<int, 8> lengthRank_{};
+    std::array<std::string, 8> rankReplay_;  // beside lengthRank_, "" for none
     bool isFirst_ = false;
 };

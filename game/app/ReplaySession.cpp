@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Trace.h"
@@ -57,6 +58,10 @@ void Session::record(const std::string& path) {
     path_ = path;
     file_ = File{};
     encoded_.clear();
+    listen();
+}
+
+void Session::listen() {
     eng::sys::setSeedFilter([this](long made) { return seed(made); });
     eng::Director::get().setInputFilter([this](const eng::Director::Input& in) {
         return input(in.touch, in.touch ? static_cast<int>(in.phase) : (in.pressed ? 1 : 0),
@@ -86,6 +91,7 @@ void Session::stop() {
     frame_ = 0;
     inFrame_ = enteredInFrame_ = injecting_ = false;
     problem_.clear();
+    ended_.reset();
 }
 
 void Session::beginFrame() {
@@ -128,7 +134,12 @@ void Session::endFrame() {
 }
 
 void Session::runBuilt() {
-    if (mode_ == Mode::Off) return;
+    ended_.reset();
+    if (mode_ == Mode::Off || mode_ == Mode::Keep) {
+        // Again for each run: a director made afresh (as tests do) has no filter.
+        mode_ = Mode::Keep;
+        listen();
+    }
     if (mode_ == Mode::Play) {
         if (state_ != State::Idle) return;  // only the first run plays back
         GameData::getInstance()->beginPlayback(toSnapshot(run_.record));
@@ -146,7 +157,7 @@ void Session::runEntered(eng::Scene* scene) {
     state_ = State::Entered;
     frame_ = 0;
     enteredInFrame_ = inFrame_;
-    if (mode_ == Mode::Record) {
+    if (mode_ != Mode::Play) {
         run_.enteredInFrame = inFrame_;
     } else if (run_.enteredInFrame && !inFrame_ && scene) {
         // Entered inside a frame loop, the recorded run's scene had the rest of that loop: its
@@ -155,16 +166,22 @@ void Session::runEntered(eng::Scene* scene) {
     }
     // Where the run's frames start in the trace: the next frame loop is its frame 0.
     auto& t = eng::Trace::get();
-    if (t.enabled())
+    if (t.enabled() && mode_ != Mode::Keep)
         t.emit("replay", {{"state", mode_ == Mode::Record ? "recording" : "playing"}, {"inFrame", inFrame_}});
 }
 
 void Session::runEnded(int distance, int coins) {
     if (state_ != State::Entered) return;
-    if (mode_ == Mode::Record) {
+    if (mode_ != Mode::Play) {
         run_.distance = distance;
         run_.coins = coins;
         run_.frames = static_cast<std::uint32_t>(frame_);
+        // A host that does not count its frame loops (frame_ stays 0) makes no replay to keep.
+        if (frame_ > 0) ended_ = run_;
+        if (mode_ == Mode::Keep) {
+            state_ = State::Idle;
+            return;
+        }
         file_.runs.push_back(run_);
         encoded_ += encodeRun(run_);
         state_ = State::Idle;
@@ -182,7 +199,7 @@ void Session::runEnded(int distance, int coins) {
 
 long Session::seed(long made) {
     if (state_ != State::Built && state_ != State::Entered) return made;
-    if (mode_ == Mode::Record) {
+    if (mode_ != Mode::Play) {
         run_.seeds.push_back(made);
         return made;
     }
@@ -214,6 +231,14 @@ bool Session::lifecycle(bool background) {
         run_.inputs.push_back(in);
     }
     return true;
+}
+
+std::string Session::takeReplay(int distance, int coins) {
+    if (!ended_ || ended_->distance != distance || ended_->coins != coins) return {};
+    File file;
+    file.runs.push_back(std::move(*ended_));
+    ended_.reset();
+    return encode(file);
 }
 
 void Session::outOfStep(std::int64_t frame) {

@@ -8,6 +8,9 @@
 // from its scene's building to its failure. Inputs that come while a fade still blocks input are
 // not written (they reach nothing).
 //
+// Neither recording to a file nor playing back, the session keeps the run being played all the
+// same (from the first run built), so that the bank can store its replay with the ranking.
+//
 // Playing back, the record becomes the recorded one in memory only (nothing is banked), live input
 // and the host's lifecycle calls are dropped, the recorded inputs are handed in at their frames and
 // the draws take the recorded seeds. The run must fail on its recorded frame with its recorded
@@ -16,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/app/ReplayFormat.h"
@@ -57,10 +61,15 @@ public:
     bool writeFailed() const { return writeFailed_; }
     // The runs recorded so far.
     const File& recorded() const { return file_; }
+    // The bank: the replay file (one run) of the run that ended last, when it was played live (not
+    // played back), its frames were counted by the host and it ended with `distance` and `coins`;
+    // otherwise "". Each run's replay is handed out once.
+    std::string takeReplay(int distance, int coins);
 
 private:
-    enum class Mode { Off, Record, Play };
+    enum class Mode { Off, Keep, Record, Play };  // Keep: as Record, without a file
     enum class State { Idle, Built, Entered, Ended, OutOfStep };
+    void listen();  // the filters that record
     long seed(long made);
     bool input(bool touch, int phase, int id, float x, float y);
     bool lifecycle(bool background);
@@ -80,6 +89,7 @@ private:
     bool injecting_ = false;
     bool writeFailed_ = false;
     std::string problem_;
+    std::optional<Run> ended_;  // the last live run that ended, until the bank takes it
 };
 
 }  // namespace replay

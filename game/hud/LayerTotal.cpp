@@ -8,6 +8,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
+#include "game/app/ReplaySession.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
@@ -35,7 +36,8 @@ bool LayerTotal::init() {
     const int coins = runCoins();
     const int distance = runDistance();
     previousBest_ = data->getLengthRank(0);
-    data->saveRun(coins, distance);
+    // With the run's replay, when the session kept one (a run played back has none to bank).
+    data->saveRun(coins, distance, replay::Session::get().takeReplay(distance, coins));
     eng::Trace& trace = eng::Trace::get();
     if (trace.enabled())
         trace.emit("bank", {{"coins", coins}, {"distance", distance}, {"best", previousBest_}});

@@ -394,10 +394,19 @@ TEST_F(WholeRun, ADeathOpensTheFailurePanelOnceAndItsButtonBanksTheRun) {
                               {"distance", distance},
                               {"best", 0}}));
     std::map<std::string, int> stored;
-    for (const Json& e : events("store", kFirstDeath + 60, kFirstDeath + 61)) stored[e["key"]] = e["value"];
+    std::map<std::string, std::size_t> bytes;
+    for (const Json& e : events("store", kFirstDeath + 60, kFirstDeath + 61)) {
+        if (e.contains("bytes"))
+            bytes[e["key"]] = e["bytes"];
+        else
+            stored[e["key"]] = e["value"];
+    }
     EXPECT_EQ(stored["z_moneynum"], coins);
     EXPECT_EQ(stored["rank0"], distance);
     EXPECT_EQ(stored.size(), 9u);
+    // The run's replay lands with its distance, on its row.
+    ASSERT_EQ(bytes.size(), 1u);
+    EXPECT_GT(bytes["rankreplay0"], 0u);
     // Nothing else is written until the next run is banked.
     EXPECT_TRUE(events("store", kFirstDeath + 61, kSecondDeath + 60).empty());
 
