@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     if (!options->dumpChunk.empty()) return host::dumpChunk(options->dumpChunk);
     if (!options->preview.empty()) return host::previewAsset(options->preview, options->previewOut);
     if (options->checkAssets) return host::checkAssets();
+    if (options->exportRank) return host::exportReplay(*options);
 
     if (options->headless) return host::runHeadless(*options);
 

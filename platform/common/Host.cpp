@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/GameData.h"
 #include "game/app/ReplaySession.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Runtime.h"
@@ -353,6 +354,43 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     if (session.writeFailed() || !session.problem().empty()) code = code ? code : 1;
     session.stop();
     return code;
+}
+
+int exportReplay(const Options& options) {
+    const std::string save = options.save.empty() ? eng::KeyValueStore::defaultPath() : options.save;
+    std::error_code ec;
+    // Opening a store makes one where there is none: there is nothing to export then.
+    if (save.empty() || !fs::exists(save, ec)) {
+        std::fprintf(stderr, "bamboo-climb: %s: no save file\n", save.empty() ? "save.db" : save.c_str());
+        return 1;
+    }
+    auto& store = eng::KeyValueStore::get();
+    store.open(save);
+    GameData::release();
+    const int rank = static_cast<int>(options.exportRank);
+    const std::string bytes = GameData::getInstance()->getRankReplay(rank - 1);
+    GameData::release();
+    store.close();
+    if (bytes.empty()) {
+        std::fprintf(stderr, "bamboo-climb: %s: ranked run %d has no replay\n", save.c_str(), rank);
+        return 1;
+    }
+    // Written whole under a temporary name and renamed over FILE, as --record writes.
+    const std::string temp = options.exportFile + ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    if (ok) fs::rename(temp, options.exportFile, ec);
+    if (!ok || ec) {
+        fs::remove(temp, ec);
+        std::fprintf(stderr, "bamboo-climb: %s: cannot write the replay\n", options.exportFile.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int runHeadless(const Options& options, HostBridge::Host* answer) {

@@ -103,4 +103,9 @@ int previewAsset(const std::string& asset, const std::string& out);
 // --check-assets: checks every asset the game names; prints one line per problem and returns 1, or
 // prints "N assets ok" and returns 0.
 int checkAssets();
+// --export-replay RANK FILE: writes the replay of ranked run RANK (from 1) of the save (--save, or
+// the user's) to FILE; 0 on success, 1 with one line when the save or the run's replay is missing
+// or FILE cannot be written. Opens no window; the save is opened as the game opens it at start (a
+// broken one is set aside there too) and nothing is written to it.
+int exportReplay(const Options& options);
 }  // namespace host

@@ -30,6 +30,8 @@ const char* usage() {
            "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
            "menu|game|card]\n"
            "                    [--record FILE | --replay FILE [--replay-run N]]\n"
+           "       bamboo-climb [--headless] [--save PATH] --export-replay RANK FILE   (RANK 1 to 8, 1 the "
+           "best)\n"
            "       bamboo-climb --dump-chunk PATH\n"
            "       bamboo-climb --preview ASSET --out PNG\n"
            "       bamboo-climb --check-assets\n";
@@ -107,6 +109,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             replayRun = true;
+        } else if (a == "--export-replay") {
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, o.exportRank) || o.exportRank < 1 || o.exportRank > 8) {
+                error = "--export-replay: not a ranked run (1 to 8, 1 the best): '" + v + "'";
+                return std::nullopt;
+            }
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = "--export-replay needs a ranked run and a file";
+                return std::nullopt;
+            }
+            o.exportFile = args[++i];
         } else if (a == "--save") {
             if (!value(o.save)) return std::nullopt;
         } else if (a == "--start") {
@@ -146,6 +159,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             error = std::string("--replay plays a recorded run alone: not with ") + other;
             return std::nullopt;
         }
+    }
+    // An export reads the save and ends before anything plays.
+    if (o.exportRank && (!o.replay.empty() || !o.record.empty())) {
+        error = std::string("--export-replay writes a file and exits: not with ") +
+                (o.replay.empty() ? "--record" : "--replay");
+        return std::nullopt;
     }
     // A picture or dump after the last frame would silently never be written.
     if (o.frames) {

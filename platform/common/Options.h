@@ -28,6 +28,8 @@ struct Options {
     std::string record;                 // write the replay of every run played
     std::string replay;                 // play a run of this replay file back
     std::int64_t replayRun = 1;         // which one, from 1
+    std::int64_t exportRank = 0;        // write ranked run N's replay (from 1, the best) and exit
+    std::string exportFile;             // into this file
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit

@@ -10,6 +10,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/ReplaySession.h"
 #include "platform/common/Host.h"
 #include "platform/web/PageBridge.h"
 
@@ -105,7 +106,11 @@ void WebHost::runFrame(bool draw) {
     director.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     director.setDrawsFrames(draw);
     bool drawn = draw && !director.isAnimationStopped();
+    // The session counts the frames of the run being played, so that its replay can be banked.
+    auto& session = replay::Session::get();
+    session.beginFrame();
     director.mainLoop(static_cast<float>(director.getAnimationInterval()));
+    session.endFrame();
     if (drawn) SDL_RenderPresent(sdlRenderer_);
     if (eng::Scene* scene = director.getRunningScene()) {
         std::string name = scene->gameClassName();

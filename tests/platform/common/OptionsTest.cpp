@@ -109,6 +109,12 @@ TEST(ParseOptions, SmallGoodCases) {
         EXPECT_EQ(o->start, c.start) << c.args[0];
         EXPECT_EQ(o->frames.value_or(-1), c.frames) << c.args[0];
     }
+    std::string error;
+    auto o = host::parseOptions({"--headless", "--save", "s.db", "--export-replay", "8", "best.bcr"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->exportRank, 8);
+    EXPECT_EQ(o->exportFile, "best.bcr");
+    EXPECT_EQ(o->save, "s.db");
 }
 
 TEST(ParseOptions, BadArgumentsGiveOneLine) {
@@ -162,6 +168,12 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--script", "in.txt", "--replay", "a.bcr"},
          "--replay plays a recorded run alone: not with --script"},
         {{"--replay", "a.bcr", "--start", "menu"}, "--replay plays a recorded run alone: not with --start"},
+        {{"--export-replay", "0", "a.bcr"}, "--export-replay: not a ranked run (1 to 8, 1 the best): '0'"},
+        {{"--export-replay", "9", "a.bcr"}, "--export-replay: not a ranked run (1 to 8, 1 the best): '9'"},
+        {{"--export-replay", "1"}, "--export-replay needs a ranked run and a file"},
+        {{"--export-replay", "1", "--headless"}, "--export-replay needs a ranked run and a file"},
+        {{"--export-replay", "1", "a.bcr", "--replay", "b.bcr"},
+         "--export-replay writes a file and exits: not with --replay"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -174,9 +186,10 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
 
 TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
-    for (const char* name : {"--headless", "--frames", "--script", "--trace", "--screenshot", "--dump-scene",
-                             "--assets", "--save", "--clock", "--seed", "--mute", "--start", "--dump-chunk",
-                             "--preview", "--out", "--check-assets", "--record", "--replay", "--replay-run"})
+    for (const char* name : {"--headless",     "--frames", "--script",     "--trace",      "--screenshot",
+                             "--dump-scene",   "--assets", "--save",       "--clock",      "--seed",
+                             "--mute",         "--start",  "--dump-chunk", "--preview",    "--out",
+                             "--check-assets", "--record", "--replay",     "--replay-run", "--export-replay"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 

@@ -625,6 +625,44 @@ TEST_F(Replays, ADamagedOrOtherVersionReplayIsRefusedWithItsLine) {
     }
 }
 
+// The session played without --record banked each run's replay with its distance: exported
+// (--export-replay), each is the run --record wrote, input for input.
+TEST_F(Replays, EachBankedRunsReplayIsTheRecordedRunAndExportsToAFile) {
+    auto exported = [](const test::TempDir& dir, const std::string& args) {
+        const std::string cmd =
+            "cd '" + dir.path().string() + "' && '" BC_HOST_EXE "' --headless " + args + " 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        return std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " " + read(dir / "stderr.txt");
+    };
+    test::TempDir dir;
+    std::filesystem::copy_file(*dir_ / "save.db", dir / "save.db");
+    const std::string saveBefore = bytesOf(dir / "save.db");
+    ASSERT_EQ(file_->runs.size(), 2u);
+    // The board, best first: the longer of the two runs on row 1.
+    const bool firstIsBest = file_->runs[0].distance >= file_->runs[1].distance;
+    const replay::Run* board[] = {&file_->runs[firstIsBest ? 0 : 1], &file_->runs[firstIsBest ? 1 : 0]};
+    for (int rank = 1; rank <= 2; ++rank) {
+        SCOPED_TRACE(rank);
+        const std::string name = "rank" + std::to_string(rank) + ".bcr";
+        EXPECT_EQ(exported(dir, "--save save.db --export-replay " + std::to_string(rank) + " " + name), "0 ");
+        std::string error;
+        auto file = replay::decode(bytesOf(dir / name), error);
+        ASSERT_TRUE(file) << error;
+        ASSERT_EQ(file->runs.size(), 1u);
+        EXPECT_TRUE(file->runs[0] == *board[rank - 1]) << "the banked replay is not the recorded run";
+    }
+    EXPECT_TRUE(bytesOf(dir / "save.db") == saveBefore) << "the export wrote the save";
+    const std::string save = (dir / "save.db").string();
+    EXPECT_EQ(exported(dir, "--save save.db --export-replay 3 rank3.bcr"),
+              "1 bamboo-climb: save.db: ranked run 3 has no replay\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "rank3.bcr"));
+    EXPECT_EQ(exported(dir, "--save none.db --export-replay 1 x.bcr"),
+              "1 bamboo-climb: none.db: no save file\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.db")) << "the export made a save";
+    EXPECT_EQ(exported(dir, "--save save.db --export-replay 1 no-folder/x.bcr"),
+              "1 bamboo-climb: no-folder/x.bcr: cannot write the replay\n");
+}
+
 TEST_F(Replays, AReplayThatCannotBeWrittenIsSaidOnceAndTheGameGoesOn) {
     test::TempDir dir;
     EXPECT_EQ(play(dir, "--record no-folder/rec.bcr"), 1);
