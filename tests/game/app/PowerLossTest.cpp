@@ -1,7 +1,8 @@
 // Power loss: a child process banks runs and buys skill items through the player record, with the
 // trace on, and is killed (SIGKILL) at a random moment. After each kill the store opens, the ranking
 // is sorted, coins and stocks are those after a whole number of operations (no half purchase, no
-// half banked run), and no write the trace acknowledged as a "store" event is lost.
+// half banked run), every ranked run has its replay (banked with it) and it checks out, and no
+// write the trace acknowledged as a "store" event is lost.
 //
 // BC_POWER_LOSS_TRIALS sets the number of kills (the test command runs a few dozen;
 // scripts/power-loss runs a thousand).
@@ -28,6 +29,7 @@
 #include "engine/base/Trace.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameData.h"
+#include "game/app/ReplayFormat.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -95,6 +97,21 @@ Record readRecord() {
     return r;
 }
 
+// A banked run's replay: a few kilobytes, ending at its distance.
+std::string replayOf(int coins, int distance) {
+    replay::File file;
+    replay::Run run;
+    for (int i = 0; i < 300; ++i)
+        run.inputs.push_back({static_cast<std::uint32_t>(i * 7), replay::Input::Kind::Touch,
+                              static_cast<std::uint8_t>(i % 3), 0, 270.0f, 480.0f});
+    run.seeds = {distance, coins};
+    run.distance = distance;
+    run.coins = coins;
+    run.frames = 2100;
+    file.runs.push_back(run);
+    return replay::encode(file);
+}
+
 [[noreturn]] void player(const std::string& save, const std::string& trace, unsigned seed) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     auto& store = eng::KeyValueStore::get();
@@ -105,7 +122,8 @@ Record readRecord() {
     Series series(seed);
     for (int i = 0; i < 100000; ++i)
         series.next(
-            record->getMoneyNum(), [&](int coins, int distance) { record->saveRun(coins, distance); },
+            record->getMoneyNum(),
+            [&](int coins, int distance) { record->saveRun(coins, distance, replayOf(coins, distance)); },
             [&](int item) { record->buyProp(item, kPrice); });
     _exit(0);
 }
@@ -117,7 +135,9 @@ std::vector<std::pair<std::string, int>> acknowledged(const std::string& file) {
     std::vector<std::pair<std::string, int>> events;
     while (std::getline(in, line)) {
         auto j = eng::Trace::Json::parse(line, nullptr, false);
-        if (j.is_discarded() || j.value("event", "") != "store" || j.contains("kept")) continue;
+        // The replays' events (sizes, not values) land in the bank's commit, before its z_moneynum.
+        if (j.is_discarded() || j.value("event", "") != "store" || j.contains("kept") || j.contains("bytes"))
+            continue;
         events.emplace_back(j["key"].get<std::string>(), j["value"].get<int>());
     }
     return events;
@@ -189,6 +209,10 @@ TEST(PowerLoss, KilledPlayerNeverLosesAnAcknowledgedWriteNorHalfAPurchase) {
         ASSERT_TRUE(store.open(save));
         ASSERT_TRUE(store.isPersistent());
         const Record found = readRecord();
+        // Every run on the board came with its replay, and each checks out (a torn one would be
+        // set aside with a line, below).
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(GameData::getInstance()->getRankReplay(i).empty(), found.rank[i] == 0) << "row " << i;
         store.close();
         EXPECT_TRUE(found == acked || found == inFlight)
             << "after " << ops << " acknowledged operations the save holds coins " << found.money
