@@ -2,7 +2,8 @@
 // hero climbs and jumps, contacts are resolved, the HUD writes its numbers and, with the two skills
 // cast, refreshes two time bars; in the drawn variants SDL's software renderer draws the frame. And
 // one frame of the results screen over a finished run. And the cost of recording a replay: a run
-// frame with a finger moving on every frame, recorded or not, and the writing of a replay file. Reports the
+// frame with a finger moving on every frame, recorded or not, the writing of a replay file, and a
+// bank that moves every ranked run's replay. Reports the
 // time per frame and the quads and batches of the last drawn frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -182,9 +183,39 @@ void BM_ReplayWriteAtFailure(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The bank at its dearest with replays kept: a new best on a full board, so that all eight replay
+// rows move down and are written again with the ranking and the coins, in one transaction on a file
+// (synchronous FULL). Each replay is the argument's kilobytes. Counters: the bytes of replays written.
+void BM_BankNewBestWithReplays(benchmark::State& state) {
+    const fs::path save = fs::temp_directory_path() / "bc-bench-bank.db";
+    fs::remove(save);
+    eng::KeyValueStore::get().open(save.string());
+    GameData::release();
+    GameData* data = GameData::getInstance();
+    replay::File file;
+    replay::Run run;
+    while (replay::encode(file).size() < static_cast<std::size_t>(state.range(0)) * 1024) {
+        run.inputs.push_back({static_cast<std::uint32_t>(run.inputs.size()), replay::Input::Kind::Touch, 1, 0,
+                              270.0f, 480.0f});
+        file.runs = {run};
+    }
+    int distance = 0;
+    auto bank = [&] {
+        file.runs[0].distance = ++distance;
+        data->saveRun(1, distance, replay::encode(file));
+    };
+    for (int i = 0; i < 8; ++i) bank();
+    for (auto _ : state) bank();
+    state.counters["replay_bytes"] = static_cast<double>(8 * replay::encode(file).size());
+    eng::KeyValueStore::get().close();
+    GameData::release();
+    fs::remove(save);
+}
+
 BENCHMARK(BM_RunFrameFingerMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameFingerMovingRecorded)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplayWriteAtFailure)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BankNewBestWithReplays)->Arg(4)->Arg(66)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunFrameLogic)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameDrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameTwoBarsDrawn)->Unit(benchmark::kMicrosecond);
