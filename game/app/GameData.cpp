@@ -77,9 +77,15 @@ void GameData::readLengthRank() {
         int row = -1;
         if (problem.empty()) {
             const int distance = file->runs[0].distance;
-            for (int i = 0; i < 8 && row < 0; ++i)
+            bool onBoard = false;
+            for (int i = 0; i < 8 && row < 0; ++i) {
+                onBoard = onBoard || lengthRank_[i] == distance;
                 if (lengthRank_[i] == distance && rankReplay_[i].empty()) row = i;
-            if (row < 0)
+            }
+            if (row < 0 && onBoard)
+                problem =
+                    "every run of " + std::to_string(distance) + " on the ranking has its replay already";
+            else if (row < 0)
                 problem = "its run (" + std::to_string(distance) + ") is not on the ranking (row " +
                           std::to_string(slot + 1) + " holds " + std::to_string(inFile[slot]) + ")";
         }

@@ -218,7 +218,7 @@ TEST_F(GameDataTest, ADamagedReplayIsSetAsideWhileTheRankingStays) {
         {50, replay::encode(other), "another version"},
         {40, replayOf(45, 7), "not on the ranking"},
         {30, "not a replay at all", ""},
-        {20, "", nullptr},
+        {20, replayOf(120, 8), "every run of 120 on the ranking has its replay already"},
     };
     store.transaction([&] {
         for (int i = 0; i < 8; ++i) {
@@ -233,7 +233,7 @@ TEST_F(GameDataTest, ADamagedReplayIsSetAsideWhileTheRankingStays) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(d->getLengthRank(i), rows[i].distance);
     EXPECT_EQ(replayed(0), std::make_pair(120, 1));
     for (int i = 1; i < 8; ++i) EXPECT_EQ(d->getRankReplay(i), "") << "row " << i;
-    ASSERT_EQ(problems.size(), 6u);
+    ASSERT_EQ(problems.size(), 7u);
     std::size_t line = 0;
     for (int i = 0; i < 8; ++i) {
         if (!rows[i].problem) continue;
