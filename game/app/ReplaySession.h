@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "engine/director/Director.h"
 #include "game/app/ReplayFormat.h"
 
 namespace eng {
@@ -37,6 +39,23 @@ public:
     void play(const Run& run, const std::string& name);
     // Host: back to neither, the filters removed.
     void stop();
+
+    // Game: play `run` back inside the game as the next run built (a ranked run watched from the
+    // board, the menu's demo). As play, but a recording going on is held and goes on after
+    // endWatch, and live input is handed to the watch's controls (setWatchControls) instead of
+    // the game: none of it is dispatched. Called again while watching, it starts the run afresh.
+    void watch(const Run& run, const std::string& name);
+    // Game: what sees each live touch and key while watching (the watch's own buttons). It must
+    // not call watch or endWatch itself: it runs inside the director's input call. Empty: live
+    // input is dropped.
+    void setWatchControls(std::function<void(const eng::Director::Input&)> controls);
+    // Game: the watch is over: the record is read from the store again (it was only in memory)
+    // and a held recording goes on; otherwise back to neither.
+    void endWatch();
+    bool watching() const { return watching_; }
+    // Playback: the run being played, and the name its messages give it.
+    const Run& played() const { return run_; }
+    const std::string& name() const { return path_; }
 
     // Host: around each director frame loop; the player hands in the frame's inputs in beginFrame.
     void beginFrame();
@@ -61,6 +80,7 @@ public:
 private:
     enum class Mode { Off, Record, Play };
     enum class State { Idle, Built, Entered, Ended, OutOfStep };
+    void recordOn(const std::string& path);  // the filters of a recording into path, file_ as it is
     long seed(long made);
     bool input(bool touch, int phase, int id, float x, float y);
     bool lifecycle(bool background);
@@ -80,6 +100,10 @@ private:
     bool injecting_ = false;
     bool writeFailed_ = false;
     std::string problem_;
+    // Watching inside the game: its controls, and the recording held meanwhile (its file's name).
+    bool watching_ = false;
+    std::function<void(const eng::Director::Input&)> controls_;
+    std::string heldRecording_;
 };
 
 }  // namespace replay

@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/RankReplays.h"
 #include "game/app/ReplaySession.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Runtime.h"
@@ -244,6 +245,25 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         }
         played = file->runs[wanted - 1];
     }
+    // Stand-ins for the ranked runs' replays: run i of the file is ranked run i's.
+    if (!options.rankReplays.empty()) {
+        std::string bytes;
+        if (!readWholeFile(options.rankReplays, "replay", bytes)) return 2;
+        std::string error;
+        auto file = replay::decode(bytes, error);
+        if (!file) {
+            std::fprintf(stderr, "bamboo-climb: %s: %s\n", options.rankReplays.c_str(), error.c_str());
+            return 2;
+        }
+        std::vector<std::string> standIns;
+        for (const replay::Run& run : file->runs) {
+            replay::File one;
+            one.simulation = file->simulation;
+            one.runs = {run};
+            standIns.push_back(replay::encode(one));
+        }
+        rank_replays::setStandIns(std::move(standIns));
+    }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
     // Every service the game runs on, started in order here and ended in reverse at the end.
@@ -350,8 +370,11 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
 
     runtime.end();
-    if (session.writeFailed() || !session.problem().empty()) code = code ? code : 1;
+    // A replay watched inside the game that went out of step said so on screen; only --replay's is
+    // the host's failure.
+    if (session.writeFailed() || (played && !session.problem().empty())) code = code ? code : 1;
     session.stop();
+    rank_replays::setStandIns({});
     return code;
 }
 
