@@ -116,7 +116,8 @@ void Session::stop() {
     run_ = Run{};
     nextSeed_ = nextInput_ = 0;
     frame_ = 0;
-    inFrame_ = enteredInFrame_ = injecting_ = false;
+    // inFrame_ is the host's frame loop, not the mode's: a watch may start inside a frame.
+    enteredInFrame_ = injecting_ = false;
     problem_.clear();
 }
 

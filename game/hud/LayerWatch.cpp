@@ -59,7 +59,6 @@ bool LayerWatch::init() {
         if (g_current) g_current->onLive(in);
     });
     if (from_ == From::Demo) {
-        Audio::getInstance()->holdEffects(true);
         if (eng::ui::Widget* dim = PanelTool::loadCentred(game_assets::kDemoLayout, this)) {
             untouchable(dim);
             addChild(dim, kBarZ);

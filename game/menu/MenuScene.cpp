@@ -166,7 +166,17 @@ bool MenuScene::startDemo() {
         }
     }
     if (!started) return false;
-    if (GameFlow* flow = GameFlow::get()) flow->toWatch(GameFlow::Watch::Demo, 0);
+    // Held from before the run is built (its hero's first landing sounds then); the demo's end
+    // lets them go again.
+    Audio::getInstance()->holdEffects(true);
+    GameFlow* flow = GameFlow::get();
+    if (flow) flow->toWatch(GameFlow::Watch::Demo, 0);
+    if (!flow || eng::Director::get().getRunningScene() == this) {
+        // No demo scene came: nothing to watch after all.
+        replay::Session::get().endWatch();
+        Audio::getInstance()->holdEffects(false);
+        return false;
+    }
     return true;
 }
 

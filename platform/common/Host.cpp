@@ -245,23 +245,12 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         }
         played = file->runs[wanted - 1];
     }
-    // Stand-ins for the ranked runs' replays: run i of the file is ranked run i's.
+    // Stand-ins for the ranked runs' replays, read whole and handed on as they are: the board
+    // checks them when a play sign is tapped.
     if (!options.rankReplays.empty()) {
-        std::string bytes;
-        if (!readWholeFile(options.rankReplays, "replay", bytes)) return 2;
-        std::string error;
-        auto file = replay::decode(bytes, error);
-        if (!file) {
-            std::fprintf(stderr, "bamboo-climb: %s: %s\n", options.rankReplays.c_str(), error.c_str());
-            return 2;
-        }
-        std::vector<std::string> standIns;
-        for (const replay::Run& run : file->runs) {
-            replay::File one;
-            one.simulation = file->simulation;
-            one.runs = {run};
-            standIns.push_back(replay::encode(one));
-        }
+        std::vector<std::string> standIns(8);
+        for (const FrameFile& f : options.rankReplays)
+            if (!readWholeFile(f.path, "replay", standIns[static_cast<std::size_t>(f.frame - 1)])) return 2;
         rank_replays::setStandIns(std::move(standIns));
     }
     // The renderer outlives the runtime, which releases the textures on its device.

@@ -28,7 +28,8 @@ struct Options {
     std::string record;                 // write the replay of every run played
     std::string replay;                 // play a run of this replay file back
     std::int64_t replayRun = 1;         // which one, from 1
-    std::string rankReplays;            // the runs of this replay file stand in for the ranked runs' replays
+    // Stand-ins for the ranked runs' replays: the bytes of PATH, as they are, for ranked run F (1..8).
+    std::vector<FrameFile> rankReplays;
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit
