@@ -79,14 +79,14 @@ bool LayerWatch::init() {
     return true;
 }
 
-void LayerWatch::update(float) {
+void LayerWatch::update(float dt) {
     if (phase_ != Phase::Playing) return;
     const auto& session = replay::Session::get();
     if (!session.problem().empty()) {
         showStopped(session.problem());
     } else if (endedPanelDue_) {
-        endedPanelDue_ = false;
-        scheduleOnce([this](float) { showEnded(); }, kEndedPanelDelay, "ended");
+        sinceEnd_ += dt;
+        if (sinceEnd_ + 1e-6 >= kEndedPanelDelay) showEnded();
     }
 }
 

@@ -79,6 +79,7 @@ private:
     GameRun* run_;  // sibling, not owned
     Phase phase_ = Phase::Playing;
     bool endedPanelDue_ = false;
+    double sinceEnd_ = 0;            // seconds since the run ended as recorded
     std::vector<Control> controls_;  // the buttons that take a touch now, topmost last
     eng::ui::Widget* pressed_ = nullptr;
     int pressedId_ = -1;
