@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -145,8 +146,9 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     test::TempDir dir;
     prepare(dir);
     const std::string before = bytesOf(dir / "save.db");
-    const Result r = play(dir, line(130, "tap 84 170") + line(kWatchAt, kFirstSign), endOfWatch() + 120,
-                          "--mute --rank-replay 1:rec.bcr");
+    const Result r = play(
+        dir, line(130, "tap 84 170") + line(kWatchAt, kFirstSign), endOfWatch() + 120,
+        "--mute --rank-replay 1:rec.bcr --dump-scene " + std::to_string(endOfWatch() + 100) + ":ended.json");
     ASSERT_EQ(r.code, 0) << r.stderrText;
     EXPECT_EQ(r.stderrText, "");
     const auto want = runEvents(*recordedTrace_, "recording");
@@ -158,6 +160,19 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     EXPECT_EQ(frameOf(r.trace, is("replay", "state", "ended")), endOfWatch());
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "replay ended")), endOfWatch() + 60);
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "failure")), -1);
+    // The HUD and the panel show the replayed run's distance and coins.
+    std::map<int, std::vector<std::string>> byTag;
+    std::function<void(const Json&)> walk = [&](const Json& n) {
+        if (n.contains("text") && n.contains("tag")) byTag[n["tag"].get<int>()].push_back(n["text"]);
+        if (n.contains("children"))
+            for (const Json& c : n["children"]) walk(c);
+    };
+    walk(Json::parse(bytesOf(dir / "ended.json"))["scene"]);
+    const std::vector<std::string> distance = {std::to_string(run_->distance)},
+                                   coins = {std::to_string(run_->coins)};
+    EXPECT_EQ(byTag[458], distance);  // the HUD's
+    EXPECT_EQ(byTag[811], distance);  // the panel's
+    EXPECT_EQ(byTag[812], coins);
     EXPECT_TRUE(bytesOf(dir / "save.db") == before) << "watching wrote the save";
 }
 
@@ -259,21 +274,27 @@ TEST_F(Watch, ARefusedOrOutOfStepReplaySaysItsLineOnScreenAndChangesNothing) {
 }
 
 TEST_F(Watch, TheIdleMenuPlaysItsDemoAfterTwentySecondsAndATouchEndsItInThatFrame) {
-    // 20 s of 1/60 s frames from the menu's first: the demo comes in frame 1199. Muted and not.
-    for (const char* mute : {"--mute", ""}) {
-        SCOPED_TRACE(mute);
+    // 20 s of 1/60 s frames from the menu's first: the demo comes in frame 1199. Muted and not;
+    // ended by a touch (where the menu's play button is) or by the back key.
+    const struct {
+        const char* mute;
+        const char* end;
+    } cases[] = {{"--mute", "tap 270 390"}, {"", "tap 270 390"}, {"", "key back"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mute) + " " + c.end);
         test::TempDir dir;
         prepare(dir);
         const std::string before = bytesOf(dir / "save.db");
-        const Result r = play(dir, line(1500, "tap 270 390"), 1600, mute);
+        const Result r = play(dir, line(1500, c.end), 1600, c.mute);
         ASSERT_EQ(r.code, 0) << r.stderrText;
         EXPECT_EQ(frameOf(r.trace, is("scene", "how", "push")), 1199);
         EXPECT_EQ(frameOf(r.trace, is("replay", "state", "playing")), 1199);
-        // The touch (on where the menu's play button is) ends the demo and reaches nothing else:
-        // the menu is back in that frame, and no run starts.
+        // The touch or key ends the demo and reaches nothing else: the menu is back in that
+        // frame, no run starts, and the key does not ask the host to exit.
         EXPECT_EQ(frameOf(r.trace, is("watch", "action", "demo end")), 1500);
         EXPECT_EQ(frameOf(r.trace, is("scene", "how", "pop")), 1500);
         EXPECT_EQ(frameOf(r.trace, is("scene", "how", "replace")), -1);
+        EXPECT_EQ(frameOf(r.trace, is("host", "call", "callGameExit")), -1);
         // Nothing sounded while it played; the menu's music was left as it was.
         EXPECT_EQ(
             frameOf(
