@@ -19,6 +19,20 @@ public:
         if (GameScene* next = GameScene::createScene())
             eng::Director::get().replaceSceneWithFade(next, fade, eng::Color3B::black());
     }
+    void toWatch(Watch from, float fade) override {
+        GameScene* next = GameScene::createWatchScene(from);
+        if (!next) return;
+        if (from == Watch::Demo)
+            eng::Director::get().pushScene(next);
+        else
+            eng::Director::get().replaceSceneWithFade(next, fade, eng::Color3B::black());
+    }
+    void toRanking(float fade) override {
+        if (MenuScene* next = MenuScene::createScene()) {
+            next->showRankingAtOnce();
+            eng::Director::get().replaceSceneWithFade(next, fade, eng::Color3B::black());
+        }
+    }
     bool prefetchRun(int step) override { return GameScene::prefetch(step); }
 };
 

@@ -106,6 +106,11 @@ inline constexpr const char* kBarIconOfProp[] = {kBarIcons[1], kBarIcons[1], kBa
 inline constexpr const char* kRankTitleFormat = "chenghao/ch%d.png";
 inline constexpr int kRankTitles = 18;
 
+// The play sign of a ranking row whose run has a replay (a button: normal and pressed).
+inline constexpr const char* kWatchSign = "ui/btn_watch.png";
+inline constexpr const char* kWatchSignPressed = "ui/btn_watch_on.png";
+inline constexpr const char* kWatchImages[] = {kWatchSign, kWatchSignPressed};
+
 // Ten cells "0".."9" in one row, exactly this cell size; the number-label styles in this order.
 struct DigitStrip {
     const char* file;
@@ -172,6 +177,19 @@ struct Help {
 struct BackKey {
     static constexpr int kContinue = 706, kMenu = 707;
 };
+struct Watch {
+    static constexpr int kClose = 801;
+};
+struct ReplayEnded {
+    static constexpr int kDistance = 811, kCoins = 812, kAgain = 813, kClose = 814;
+};
+struct ReplayStopped {
+    // The problem's line, in two halves.
+    static constexpr int kLine = 821, kLine2 = 822, kClose = 823;
+};
+struct Demo {
+    static constexpr int kTapToPlay = 831;
+};
 struct Menu {
     static constexpr int kIntro = 10004, kTitle = 10005, kButtons = 10006;
     // In the buttons' layout.
@@ -210,6 +228,16 @@ inline constexpr Tagged kPause[] = {{Pause::kContinue, Need::Button}, {Pause::kM
 inline constexpr Tagged kFailure[] = {{Failure::kClose, Need::Button}};
 inline constexpr Tagged kHelp[] = {{Help::kClose, Need::Button}};
 inline constexpr Tagged kBackKey[] = {{BackKey::kContinue, Need::Button}, {BackKey::kMenu, Need::Button}};
+
+inline constexpr Tagged kWatch[] = {{Watch::kClose, Need::Button}};
+inline constexpr Tagged kReplayEnded[] = {{ReplayEnded::kDistance, Need::Label},
+                                          {ReplayEnded::kCoins, Need::Label},
+                                          {ReplayEnded::kAgain, Need::Button},
+                                          {ReplayEnded::kClose, Need::Button}};
+inline constexpr Tagged kReplayStopped[] = {{ReplayStopped::kLine, Need::Label},
+                                            {ReplayStopped::kLine2, Need::Label},
+                                            {ReplayStopped::kClose, Need::Button}};
+inline constexpr Tagged kDemo[] = {{Demo::kTapToPlay, Need::Label}};
 
 inline constexpr Tagged kMenuButtons[] = {{Menu::kPlay, Need::Button},
                                           {Menu::kRank, Need::Button},
@@ -250,13 +278,27 @@ inline constexpr const char* kFailureLayout = "publish/Ui_10.json";
 inline constexpr const char* kHelpLayout = "publish/Ui_11.json";
 inline constexpr const char* kBackKeyLayout = "publish/Ui_12.json";
 inline constexpr const char* kGameSceneFile = "publish/gameScene.json";
+// A replay watched in the game scene: its close button, the panel at its end, the panel of a
+// replay that cannot be played on; the idle menu's demo over its run.
+inline constexpr const char* kWatchLayout = "publish/Ui_watch.json";
+inline constexpr const char* kReplayEndedLayout = "publish/Ui_replay_end.json";
+inline constexpr const char* kReplayStoppedLayout = "publish/Ui_replay_stop.json";
+inline constexpr const char* kDemoLayout = "publish/Ui_demo.json";
 
 // Tags are direct children of the layout's root.
 inline constexpr TaggedFile kLayouts[] = {
-    {kSettingsLayout, detail::kSettings}, {kResultsLayout, detail::kResults},
-    {kRankingLayout, detail::kRanking},   {kHudLayout, detail::kHud},
-    {kPauseLayout, detail::kPause},       {kFailureLayout, detail::kFailure},
-    {kHelpLayout, detail::kHelp},         {kBackKeyLayout, detail::kBackKey},
+    {kSettingsLayout, detail::kSettings},
+    {kResultsLayout, detail::kResults},
+    {kRankingLayout, detail::kRanking},
+    {kHudLayout, detail::kHud},
+    {kPauseLayout, detail::kPause},
+    {kFailureLayout, detail::kFailure},
+    {kHelpLayout, detail::kHelp},
+    {kBackKeyLayout, detail::kBackKey},
+    {kWatchLayout, detail::kWatch},
+    {kReplayEndedLayout, detail::kReplayEnded},
+    {kReplayStoppedLayout, detail::kReplayStopped},
+    {kDemoLayout, detail::kDemo},
 };
 
 // Tags are direct children of the scene file's root node.
@@ -268,8 +310,9 @@ inline constexpr TaggedFile kSceneFiles[] = {
 
 // [SECTION] Fonts
 
-inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", "fonts/small.fnt",
-                                         "fonts/btn.fnt"};
+// Small text of the panels (the ranking board's line about a replay it cannot play, too).
+inline constexpr const char* kSmallFont = "fonts/small.fnt";
+inline constexpr const char* kFonts[] = {"fonts/num.fnt", "fonts/text.fnt", kSmallFont, "fonts/btn.fnt"};
 
 // [SECTION] Course chunks
 
@@ -290,6 +333,12 @@ inline constexpr float kChunkMinHeight = 480;
 // The classes that have animations: pickups 0..6, obstacles 0..5.
 inline constexpr int kPickupClasses = 7;
 inline constexpr int kObstacleClasses = 6;
+
+// [SECTION] Replays
+
+// The idle menu's demo when the player has no replay of a best run yet: one run recorded with the
+// game's own course (docs/formats/replay.md), started from a record that has seen the help.
+inline constexpr const char* kDemoReplay = "replay/demo.bcr";
 
 // [SECTION] Sounds
 

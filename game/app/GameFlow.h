@@ -12,6 +12,16 @@ public:
     virtual void toMenu(float fade) = 0;
     // Replaces the running scene by a new game scene (a fresh run), through the same kind of fade.
     virtual void toNewRun(float fade) = 0;
+    // Where a watched replay was started from (replay::Session::watch), and so where it leads back.
+    enum class Watch {
+        Board,  // the ranking board's play sign: the run replaces the scene through a fade; its end
+                // leads to a new menu scene with the board up
+        Demo,   // the idle menu: the run is pushed over the menu at once and popped off again
+    };
+    // Starts the game scene that plays back the run the session was handed to watch.
+    virtual void toWatch(Watch from, float fade) = 0;
+    // Replaces the running scene by a new menu scene with its ranking board up, through a fade.
+    virtual void toRanking(float fade) = 0;
     // One step of reading ahead what the first run of the process reads in the frame its scene is
     // built; false once every step is done.
     virtual bool prefetchRun(int step) = 0;

@@ -18,6 +18,7 @@
 #include "game/course/LayerMapManage.h"
 #include "game/hud/LayerBg.h"
 #include "game/hud/LayerData.h"
+#include "game/hud/LayerWatch.h"
 #include "game/run/GameRun.h"
 
 bool GameScene::prefetch(int step) {
@@ -67,6 +68,14 @@ GameScene* GameScene::createScene() {
     return eng::finishCreate(scene, ok);
 }
 
+GameScene* GameScene::createWatchScene(GameFlow::Watch from) {
+    auto* scene = new GameScene();
+    scene->watching_ = true;
+    scene->watchFrom_ = from;
+    bool ok = eng::PhysicsWorld::attach(scene, _GRAVITY) != nullptr && scene->init();
+    return eng::finishCreate(scene, ok);
+}
+
 bool GameScene::init() {
     if (!SceneBase::init()) return false;
     replay::Session::get().runBuilt();
@@ -76,6 +85,10 @@ bool GameScene::init() {
     if (gameLayer_) addChild(gameLayer_, 0);
     dataLayer_ = LayerData::create(this);
     if (dataLayer_) addChild(dataLayer_, 1);
+    if (watching_) {
+        watchLayer_ = LayerWatch::create(watchFrom_, gameLayer_);
+        if (watchLayer_) addChild(watchLayer_, kWatchZ);
+    }
     wireLayers();
     registerBreak();
     return true;
@@ -98,9 +111,14 @@ void GameScene::wireLayers() {
         LayerData* hud = dataLayer_;
         gameLayer_->setOnPropStarted([hud](int propId) { hud->createTimeBar(propId); });
         GameRun* run = gameLayer_;
-        gameLayer_->setOnFailed([hud, run] {
+        LayerWatch* watch = watchLayer_;
+        gameLayer_->setOnFailed([hud, run, watch] {
             replay::Session::get().runEnded(run->getPathHeight(), run->getCurMoneyNum());
-            hud->failView();
+            // A watched run ends with the watch's own panel; nothing is banked.
+            if (watch)
+                watch->runEnded();
+            else
+                hud->failView();
         });
     }
 }

@@ -54,10 +54,14 @@ Session& Session::get() {
 
 void Session::record(const std::string& path) {
     stop();
-    mode_ = Mode::Record;
-    path_ = path;
     file_ = File{};
     encoded_.clear();
+    recordOn(path);
+}
+
+void Session::recordOn(const std::string& path) {
+    mode_ = Mode::Record;
+    path_ = path;
     listen();
 }
 
@@ -80,7 +84,35 @@ void Session::play(const Run& run, const std::string& name) {
     HostBridge::setLifecycleFilter([this](bool) { return injecting_; });
 }
 
+void Session::watch(const Run& run, const std::string& name) {
+    // The runs recorded so far stay in file_ and encoded_ while the watch plays.
+    if (!watching_) heldRecording_ = mode_ == Mode::Record ? path_ : std::string();
+    play(run, name);
+    watching_ = true;
+    eng::Director::get().setInputFilter([this](const eng::Director::Input& in) {
+        if (injecting_) return true;
+        if (controls_) controls_(in);
+        return false;
+    });
+}
+
+void Session::setWatchControls(std::function<void(const eng::Director::Input&)> controls) {
+    controls_ = std::move(controls);
+}
+
+void Session::endWatch() {
+    if (!watching_) return;
+    const std::string held = std::move(heldRecording_);
+    heldRecording_.clear();
+    stop();
+    // The record was the replay's, in memory only: the player's own comes back from the store.
+    GameData::release();
+    if (!held.empty()) recordOn(held);
+}
+
 void Session::stop() {
+    watching_ = false;
+    controls_ = {};
     eng::sys::setSeedFilter({});
     eng::Director::get().setInputFilter({});
     HostBridge::setLifecycleFilter({});
@@ -89,7 +121,8 @@ void Session::stop() {
     run_ = Run{};
     nextSeed_ = nextInput_ = 0;
     frame_ = 0;
-    inFrame_ = enteredInFrame_ = injecting_ = false;
+    // inFrame_ is the host's frame loop, not the mode's: a watch may start inside a frame.
+    enteredInFrame_ = injecting_ = false;
     problem_.clear();
     ended_.reset();
 }

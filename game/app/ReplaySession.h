@@ -19,9 +19,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "engine/director/Director.h"
 #include "game/app/ReplayFormat.h"
 
 namespace eng {
@@ -41,6 +43,23 @@ public:
     void play(const Run& run, const std::string& name);
     // Host: back to neither, the filters removed.
     void stop();
+
+    // Game: play `run` back inside the game as the next run built (a ranked run watched from the
+    // board, the menu's demo). As play, but a recording going on is held and goes on after
+    // endWatch, and live input is handed to the watch's controls (setWatchControls) instead of
+    // the game: none of it is dispatched. Called again while watching, it starts the run afresh.
+    void watch(const Run& run, const std::string& name);
+    // Game: what sees each live touch and key while watching (the watch's own buttons). It must
+    // not call watch or endWatch itself: it runs inside the director's input call. Empty: live
+    // input is dropped.
+    void setWatchControls(std::function<void(const eng::Director::Input&)> controls);
+    // Game: the watch is over: the record is read from the store again (it was only in memory)
+    // and a held recording goes on; otherwise back to neither.
+    void endWatch();
+    bool watching() const { return watching_; }
+    // Playback: the run being played, and the name its messages give it.
+    const Run& played() const { return run_; }
+    const std::string& name() const { return path_; }
 
     // Host: around each director frame loop; the player hands in the frame's inputs in beginFrame.
     void beginFrame();
@@ -70,6 +89,7 @@ private:
     enum class Mode { Off, Keep, Record, Play };  // Keep: as Record, without a file
     enum class State { Idle, Built, Entered, Ended, OutOfStep };
     void listen();  // the filters that record
+    void recordOn(const std::string& path);  // the filters of a recording into path, file_ as it is
     long seed(long made);
     bool input(bool touch, int phase, int id, float x, float y);
     bool lifecycle(bool background);
@@ -90,6 +110,10 @@ private:
     bool writeFailed_ = false;
     std::string problem_;
     std::optional<Run> ended_;  // the last live run that ended, until the bank takes it
+    // Watching inside the game: its controls, and the recording held meanwhile (its file's name).
+    bool watching_ = false;
+    std::function<void(const eng::Director::Input&)> controls_;
+    std::string heldRecording_;
 };
 
 }  // namespace replay

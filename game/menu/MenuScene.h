@@ -15,6 +15,7 @@ class LayerHelp;
 class MenuScene : public SceneBase {
 public:
     static constexpr float kPlayFade = 0.5f;
+    static constexpr double kIdleDemoAfter = 20.0;
 
     static MenuScene* createScene();
     bool init() override;
@@ -36,10 +37,19 @@ public:
     static void playGame(float delta);
     // Any key released while this scene runs asks the host to exit.
     void registerBreak();
+    // The ranking board up at once, without its pop-in (back from a replay watched from it).
+    void showRankingAtOnce();
+    // Seconds the menu has been left alone, as the idle demo counts them.
+    double idleSeconds() const { return idle_; }
+    // Starts the idle demo now; false when no replay can be played.
+    bool startDemo();
 
 private:
     // Hands the menu its panels' openers and the panels their buttons' actions.
     void wireLayers();
+    void countIdle(float dt);
+    // Touches and keys of the player: the idle time starts again.
+    void registerIdle();
 
     LayerMenu* menuLayer_ = nullptr;      // child, z 0
     LayerSetter* setterLayer_ = nullptr;  // child, z 10
@@ -47,4 +57,5 @@ private:
     LayerRank* rankLayer_ = nullptr;      // child, z 12
     LayerHelp* helpLayer_ = nullptr;      // child, z 12
     int prefetchStep_ = 0;                // the next step of GameFlow::prefetchRun
+    double idle_ = 0;                     // seconds without a touch or key on the bare menu
 };

@@ -43,11 +43,11 @@ void Audio::playBGM() {
 }
 
 void Audio::playBtnM() {
-    if (isNoEffe) engine().playEffect(kButtonSound);
+    if (isNoEffe && !effectsHeld_) engine().playEffect(kButtonSound);
 }
 
 void Audio::playEffect(int id) {
-    if (!isNoEffe || id < 0 || id >= static_cast<int>(std::size(kEffects))) return;
+    if (!isNoEffe || effectsHeld_ || id < 0 || id >= static_cast<int>(std::size(kEffects))) return;
     // The names as strings once, so that playing a sound allocates nothing.
     static const std::vector<std::string> names(std::begin(kEffects), std::end(kEffects));
     engine().playEffect(names[static_cast<std::size_t>(id)]);

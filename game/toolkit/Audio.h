@@ -20,6 +20,11 @@ public:
     // the effects and restarts the track from its beginning.
     void pauseAll(bool on);
 
+    // While held (the idle menu's demo), no effect and no click plays, whatever the switches say;
+    // the music is left as it is. Main thread.
+    void holdEffects(bool held) { effectsHeld_ = held; }
+    bool effectsHeld() const { return effectsHeld_; }
+
     // True while music (effects) is switched on. The host writes them from its own thread, so they
     // are atomic.
     static std::atomic<bool> isNoMusic;
@@ -28,6 +33,7 @@ public:
 
 private:
     Audio() = default;
+    bool effectsHeld_ = false;
 };
 
 // The host activity's native call: sets both switches, nothing else.

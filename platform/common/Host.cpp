@@ -20,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameData.h"
+#include "game/app/RankReplays.h"
 #include "game/app/ReplaySession.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Runtime.h"
@@ -245,6 +246,14 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         }
         played = file->runs[wanted - 1];
     }
+    // Stand-ins for the ranked runs' replays, read whole and handed on as they are: the board
+    // checks them when a play sign is tapped.
+    if (!options.rankReplays.empty()) {
+        std::vector<std::string> standIns(8);
+        for (const FrameFile& f : options.rankReplays)
+            if (!readWholeFile(f.path, "replay", standIns[static_cast<std::size_t>(f.frame - 1)])) return 2;
+        rank_replays::setStandIns(std::move(standIns));
+    }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
     // Every service the game runs on, started in order here and ended in reverse at the end.
@@ -351,8 +360,11 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
 
     runtime.end();
-    if (session.writeFailed() || !session.problem().empty()) code = code ? code : 1;
+    // A replay watched inside the game that went out of step said so on screen; only --replay's is
+    // the host's failure.
+    if (session.writeFailed() || (played && !session.problem().empty())) code = code ? code : 1;
     session.stop();
+    rank_replays::setStandIns({});
     return code;
 }
 

@@ -29,7 +29,7 @@ const char* usage() {
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
            "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
            "menu|game|card]\n"
-           "                    [--record FILE | --replay FILE [--replay-run N]]\n"
+           "                    [--record FILE | --replay FILE [--replay-run N]] [--rank-replay R:FILE]...\n"
            "       bamboo-climb [--headless] [--save PATH] --export-replay RANK FILE   (RANK 1 to 8, 1 the "
            "best)\n"
            "       bamboo-climb --dump-chunk PATH\n"
@@ -102,6 +102,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.record)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--rank-replay") {
+            FrameFile f;
+            if (!value(v)) return std::nullopt;
+            if (!toFrameFile(v, f) || f.frame < 1 || f.frame > 8) {
+                error = a + ": expected RANK:PATH with RANK 1 to 8, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.rankReplays.push_back(f);
         } else if (a == "--replay-run") {
             if (!value(v)) return std::nullopt;
             if (!toInt(v, o.replayRun) || o.replayRun < 1) {

@@ -30,6 +30,8 @@ struct Options {
     std::int64_t replayRun = 1;         // which one, from 1
     std::int64_t exportRank = 0;        // write ranked run N's replay (from 1, the best) and exit
     std::string exportFile;             // into this file
+    // Stand-ins for the ranked runs' replays: the bytes of PATH, as they are, for ranked run F (1..8).
+    std::vector<FrameFile> rankReplays;
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit

@@ -93,6 +93,8 @@ int main() {
     for (const ga::DigitStrip& d : ga::kDigitStrips)
         strips.push_back({{"file", d.file}, {"cellWidth", d.cellWidth}, {"cellHeight", d.cellHeight}});
     doc["digitStrips"] = strips;
+    doc["watchImages"] = names(ga::kWatchImages);
+    doc["demoReplay"] = ga::kDemoReplay;
     doc["layouts"] = files(ga::kLayouts);
     doc["sceneFiles"] = files(ga::kSceneFiles);
     doc["fonts"] = names(ga::kFonts);

@@ -117,6 +117,17 @@ TEST(ParseOptions, SmallGoodCases) {
     EXPECT_EQ(o->save, "s.db");
 }
 
+TEST(ParseOptions, RankReplaysStandInByRank) {
+    std::string error;
+    auto o = host::parseOptions({"--rank-replay", "1:best.bcr", "--rank-replay", "8:a:b.bcr"}, error);
+    ASSERT_TRUE(o) << error;
+    ASSERT_EQ(o->rankReplays.size(), 2u);
+    EXPECT_EQ(o->rankReplays[0].frame, 1);
+    EXPECT_EQ(o->rankReplays[0].path, "best.bcr");
+    EXPECT_EQ(o->rankReplays[1].frame, 8);
+    EXPECT_EQ(o->rankReplays[1].path, "a:b.bcr");
+}
+
 TEST(ParseOptions, BadArgumentsGiveOneLine) {
     const struct {
         Args args;
@@ -174,6 +185,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--export-replay", "1", "--headless"}, "--export-replay needs a ranked run and a file"},
         {{"--export-replay", "1", "a.bcr", "--replay", "b.bcr"},
          "--export-replay writes a file and exits: not with --replay"},
+        {{"--rank-replay", "0:a.bcr"}, "--rank-replay: expected RANK:PATH with RANK 1 to 8, got '0:a.bcr'"},
+        {{"--rank-replay", "9:a.bcr"}, "--rank-replay: expected RANK:PATH with RANK 1 to 8, got '9:a.bcr'"},
+        {{"--rank-replay", "a.bcr"}, "--rank-replay: expected RANK:PATH with RANK 1 to 8, got 'a.bcr'"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -186,10 +200,11 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
 
 TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
-    for (const char* name : {"--headless",     "--frames", "--script",     "--trace",      "--screenshot",
-                             "--dump-scene",   "--assets", "--save",       "--clock",      "--seed",
-                             "--mute",         "--start",  "--dump-chunk", "--preview",    "--out",
-                             "--check-assets", "--record", "--replay",     "--replay-run", "--export-replay"})
+    for (const char* name :
+         {"--headless", "--frames",       "--script", "--trace",  "--screenshot", "--dump-scene", "--assets",
+          "--save",     "--clock",        "--seed",   "--mute",   "--start",      "--dump-chunk", "--preview",
+          "--out",      "--check-assets", "--record", "--replay", "--replay-run", "--rank-replay",
+          "--export-replay"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
