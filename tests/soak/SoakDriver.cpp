@@ -160,6 +160,16 @@ void tap(eng::Vec2 at) {
     eng::Director::get().handleTouch(Phase::Ended, 0, at);
 }
 
+// Taps the HUD's skill button 0 (fire) or 1 (shield), where one shows: the player's way to cast,
+// which a recording of the run keeps and a watched replay does not take.
+void tapSkill(int which) {
+    eng::Scene* scene = eng::Director::get().getRunningScene();
+    eng::Vec2 at;
+    if (scene &&
+        findTagged(scene->dumpTree(), which == 0 ? LayerData::Tag::kFire : LayerData::Tag::kShield, at))
+        tap(at);
+}
+
 // ---- soak
 
 struct Touch {
@@ -287,7 +297,7 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
             foregroundAt = frame + 1 + static_cast<std::int64_t>(rng() % 120);
             ++aways;
         } else if (pick < 83) {
-            castSkill(static_cast<int>(rng() % 2));
+            tapSkill(static_cast<int>(rng() % 2));
         } else if (pick < 86) {
             // Back to the menu from a run, as a player leaves: the HUD's pause button or the back
             // key opens a panel, and a moment later its menu button is pressed.
@@ -316,10 +326,11 @@ int soak(std::int64_t minutes, std::int64_t reportMinutes, unsigned seed, const 
     if (!backend) return 1;
     SavedRecord held;
     bool captured = false;
-    // The record the game holds, read just before the host shuts the store.
+    // The record the game holds, read just before the host shuts the store; while a replay is
+    // watched the record in memory is the replay's, so the player's is the last one seen before.
     auto wrapped = [&](std::int64_t frame) {
         const bool go = hook(frame);
-        if (!go) {
+        if (!GameData::getInstance()->playingBack()) {
             held = record();
             captured = true;
         }
