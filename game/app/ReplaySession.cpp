@@ -77,6 +77,9 @@ void Session::play(const Run& run, const std::string& name) {
 
 void Session::stop() {
     eng::sys::setSeedFilter({});
+    race_ = Run{};
+    racePending_ = raceOn_ = false;
+    raceSeed_ = 0;
     eng::Director::get().setInputFilter({});
     HostBridge::setLifecycleFilter({});
     mode_ = Mode::Off;
@@ -128,6 +131,10 @@ void Session::endFrame() {
 }
 
 void Session::runBuilt() {
+    raceOn_ = racePending_ && mode_ != Mode::Play;
+    racePending_ = false;
+    raceSeed_ = 0;
+    if (!raceOn_) race_ = Run{};
     if (mode_ == Mode::Off) return;
     if (mode_ == Mode::Play) {
         if (state_ != State::Idle) return;  // only the first run plays back
@@ -160,6 +167,7 @@ void Session::runEntered(eng::Scene* scene) {
 }
 
 void Session::runEnded(int distance, int coins) {
+    raceOn_ = false;  // draws after the failure are the game's own
     if (state_ != State::Entered) return;
     if (mode_ == Mode::Record) {
         run_.distance = distance;
@@ -180,7 +188,20 @@ void Session::runEnded(int distance, int coins) {
     trace("ended", run_, frame_);
 }
 
+void Session::heroFrame(const HeroFrame& frame) {
+    if (mode_ == Mode::Record && state_ == State::Entered) run_.track.push_back(frame);
+}
+
+void Session::raceNext(Run best) {
+    if (mode_ == Mode::Play) return;
+    race_ = std::move(best);
+    racePending_ = true;
+    raceOn_ = false;
+    if (mode_ == Mode::Off) eng::sys::setSeedFilter([this](long made) { return seed(made); });
+}
+
 long Session::seed(long made) {
+    if (raceOn_ && raceSeed_ < race_.seeds.size()) made = static_cast<long>(race_.seeds[raceSeed_++]);
     if (state_ != State::Built && state_ != State::Entered) return made;
     if (mode_ == Mode::Record) {
         run_.seeds.push_back(made);

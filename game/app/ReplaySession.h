@@ -46,6 +46,17 @@ public:
     void runBuilt();
     void runEntered(eng::Scene* scene);
     void runEnded(int distance, int coins);
+    // Game scene: the hero after a frame in which the run moved; the recorded run keeps it (its
+    // track, what a ghost of it draws).
+    void heroFrame(const HeroFrame& frame);
+
+    // Game: the next run built races `best`: from its building to its failure its random draws
+    // take best's seeds, in order (then their own once those are used up), so that it climbs
+    // best's course, and its scene draws best's hero (racing()). It is recorded as any run. Not
+    // while a replay plays back.
+    void raceNext(Run best);
+    // The run the run built last races, or null.
+    const Run* racing() const { return raceOn_ ? &race_ : nullptr; }
 
     bool recording() const { return mode_ == Mode::Record; }
     bool playing() const { return mode_ == Mode::Play; }
@@ -80,6 +91,9 @@ private:
     bool injecting_ = false;
     bool writeFailed_ = false;
     std::string problem_;
+    Run race_;  // the run raced: pending until the next run is built, then that run's
+    bool racePending_ = false, raceOn_ = false;
+    std::size_t raceSeed_ = 0;  // the next of race_'s seeds a draw takes
 };
 
 }  // namespace replay

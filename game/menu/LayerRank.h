@@ -3,6 +3,8 @@
 // the in-run display each own one.
 #pragma once
 
+#include <functional>
+
 #include "game/app/SceneBase.h"
 
 namespace eng::ui {
@@ -25,8 +27,14 @@ public:
     // endless last one.
     static int getLeve(int distance);
 
+    // What the race button (65) does (arm the race, race::armNext, and start it); the button
+    // shows only with one set and a best run that can be raced (race::best).
+    void setOnRace(std::function<void()> onRace);
+    bool showsRace() const;
+
 private:
     void fillRow(int index);
 
     eng::ui::Widget* root_ = nullptr;  // the layout's root widget, child of this layer
+    std::function<void()> onRace_;
 };

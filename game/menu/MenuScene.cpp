@@ -4,6 +4,7 @@
 #include "engine/input/Event.h"
 #include "game/app/GameFlow.h"
 #include "game/app/HostBridge.h"
+#include "game/app/Race.h"
 #include "game/menu/LayerHelp.h"
 #include "game/menu/LayerMenu.h"
 #include "game/menu/LayerRank.h"
@@ -62,6 +63,11 @@ void MenuScene::wireLayers() {
         };
         menuLayer_->setLinks(std::move(links));
     }
+    // A race starts as the play button's run does, once the board has armed it.
+    if (rankLayer_)
+        rankLayer_->setOnRace([this] {
+            if (race::armNext()) scheduleOnce(&MenuScene::playGame, 0, "playGame");
+        });
     if (setterLayer_) setterLayer_->setOnClose([this] { setSetterLayerShowHide(false); });
     if (shopLayer_) {
         shopLayer_->setOnStart(&MenuScene::playGame);

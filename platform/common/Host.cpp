@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/app/Race.h"
 #include "game/app/ReplaySession.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Runtime.h"
@@ -244,6 +245,16 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
         }
         played = file->runs[wanted - 1];
     }
+    // A replay standing for the best run's is read whole and checked too; the race buttons race it.
+    if (!options.bestReplay.empty()) {
+        std::string bytes, error;
+        if (!readWholeFile(options.bestReplay, "replay", bytes)) return 2;
+        if (!replay::decode(bytes, error)) {
+            std::fprintf(stderr, "bamboo-climb: %s: %s\n", options.bestReplay.c_str(), error.c_str());
+            return 2;
+        }
+        race::setStandIn(std::move(bytes));
+    }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
     // Every service the game runs on, started in order here and ended in reverse at the end.
@@ -350,6 +361,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
 
     runtime.end();
+    race::setStandIn("");
     if (session.writeFailed() || !session.problem().empty()) code = code ? code : 1;
     session.stop();
     return code;

@@ -29,7 +29,7 @@ const char* usage() {
            "                    [--screenshot F:PATH]... [--dump-scene F:PATH]... [--assets DIR]...\n"
            "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
            "menu|game|card]\n"
-           "                    [--record FILE | --replay FILE [--replay-run N]]\n"
+           "                    [--record FILE | --replay FILE [--replay-run N]] [--best-replay FILE]\n"
            "       bamboo-climb --dump-chunk PATH\n"
            "       bamboo-climb --preview ASSET --out PNG\n"
            "       bamboo-climb --check-assets\n";
@@ -100,6 +100,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.record)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--best-replay") {
+            if (!value(o.bestReplay)) return std::nullopt;
         } else if (a == "--replay-run") {
             if (!value(v)) return std::nullopt;
             if (!toInt(v, o.replayRun) || o.replayRun < 1) {
@@ -138,10 +140,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     // A replay plays its own input, from its own first scene.
     if (!o.replay.empty()) {
-        const char* other = !o.record.empty()   ? "--record"
-                            : !o.script.empty() ? "--script"
-                            : !o.start.empty()  ? "--start"
-                                                : nullptr;
+        const char* other = !o.record.empty()       ? "--record"
+                            : !o.bestReplay.empty() ? "--best-replay"
+                            : !o.script.empty()     ? "--script"
+                            : !o.start.empty()      ? "--start"
+                                                    : nullptr;
         if (other) {
             error = std::string("--replay plays a recorded run alone: not with ") + other;
             return std::nullopt;

@@ -28,6 +28,7 @@ struct Options {
     std::string record;                 // write the replay of every run played
     std::string replay;                 // play a run of this replay file back
     std::int64_t replayRun = 1;         // which one, from 1
+    std::string bestReplay;             // a replay file that stands for the best run's (races)
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit
