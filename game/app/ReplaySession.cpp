@@ -151,6 +151,7 @@ void Session::runBuilt() {
 void Session::runEntered(eng::Scene* scene) {
     if (state_ != State::Built) return;
     state_ = State::Entered;
+    entered_ = scene;
     frame_ = 0;
     enteredInFrame_ = inFrame_;
     if (mode_ == Mode::Record) {
@@ -188,8 +189,8 @@ void Session::runEnded(int distance, int coins) {
     trace("ended", run_, frame_);
 }
 
-void Session::heroFrame(const HeroFrame& frame) {
-    if (mode_ == Mode::Record && state_ == State::Entered) run_.track.push_back(frame);
+void Session::heroFrame(const eng::Scene* scene, const HeroFrame& frame) {
+    if (mode_ == Mode::Record && state_ == State::Entered && scene == entered_) run_.track.push_back(frame);
 }
 
 void Session::raceNext(Run best) {

@@ -47,8 +47,9 @@ public:
     void runEntered(eng::Scene* scene);
     void runEnded(int distance, int coins);
     // Game scene: the hero after a frame in which the run moved; the recorded run keeps it (its
-    // track, what a ghost of it draws).
-    void heroFrame(const HeroFrame& frame);
+    // track, what a ghost of it draws) when `scene` is the one that entered (not the one a fade
+    // is leaving).
+    void heroFrame(const eng::Scene* scene, const HeroFrame& frame);
 
     // Game: the next run built races `best`: from its building to its failure its random draws
     // take best's seeds, in order (then their own once those are used up), so that it climbs
@@ -91,6 +92,7 @@ private:
     bool injecting_ = false;
     bool writeFailed_ = false;
     std::string problem_;
+    const eng::Scene* entered_ = nullptr;  // the scene of the run, compared only
     Run race_;  // the run raced: pending until the next run is built, then that run's
     bool racePending_ = false, raceOn_ = false;
     std::size_t raceSeed_ = 0;  // the next of race_'s seeds a draw takes

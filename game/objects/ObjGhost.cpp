@@ -61,7 +61,7 @@ void ObjGhost::show(const replay::HeroFrame& frame) {
     ObjHero::showOverlay(armature_, game_assets::kHeroOverlayBones[2], frame.skill1);
     eng::Trace& trace = eng::Trace::get();
     if (trace.enabled())
-        trace.emit("ghost", {{"frame", next_ - 1},
+        trace.emit("ghost", {{"index", next_ - 1},
                              {"x", frame.x},
                              {"y", frame.y},
                              {"state", frame.state},

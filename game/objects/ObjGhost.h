@@ -4,7 +4,7 @@
 // the run it is drawn in, so the run plays the same with it or without it. Once its track has run
 // out it fades away where it stood.
 //
-// Trace: "ghost" {frame, x, y, state, visible} for each frame it shows.
+// Trace: "ghost" {index, x, y, state, visible} for each frame it shows (index: of the track).
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,7 @@ class Armature;
 
 class ObjGhost : public eng::Node {
 public:
-    static constexpr std::uint8_t kOpacity = 120;
+    static constexpr std::uint8_t kOpacity = 140;
     static constexpr eng::Color3B kTint{170, 215, 255};
     static constexpr float kFadeTime = 0.6f;
 

@@ -133,7 +133,7 @@ void GameRun::afterFrame() {
     f.visible = hero_->isVisible();
     f.skill0 = hero_->getIsSkill0Show();
     f.skill1 = hero_->getIsSkill1Show();
-    replay::Session::get().heroFrame(f);
+    replay::Session::get().heroFrame(getScene(), f);
     if (ghost_) ghost_->step();
 }
 
