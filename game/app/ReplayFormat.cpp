@@ -131,6 +131,13 @@ std::string encodeBody(const Run& run, std::uint16_t format) {
         w.f32(in.y);
     }
     if (format < 2) return w.out;
+    // Which seeds chose a chunk: a bit each, in order, the last byte's spare bits zero.
+    for (std::size_t i = 0; i < run.seeds.size(); i += 8) {
+        std::uint8_t bits = 0;
+        for (std::size_t b = 0; b < 8 && i + b < run.seeds.size(); ++b)
+            if (i + b < run.courseDraws.size() && run.courseDraws[i + b]) bits |= std::uint8_t(1u << b);
+        w.u8(bits);
+    }
     w.u32(static_cast<std::uint32_t>(run.track.size()));
     Predictor p;
     for (const HeroFrame& f : run.track) {
@@ -224,6 +231,17 @@ std::string decodeBody(const char* p, std::size_t n, int number, std::uint16_t f
         last = in.frame;
     }
     if (format >= 2) {
+        run.courseDraws.assign(run.seeds.size(), false);
+        for (std::size_t i = 0; i < run.seeds.size(); i += 8) {
+            const std::uint8_t bits = r.u8();
+            for (std::size_t b = 0; b < 8; ++b) {
+                if (i + b < run.seeds.size())
+                    run.courseDraws[i + b] = (bits >> b) & 1;
+                else if ((bits >> b) & 1)
+                    return which + "a draw's kind past its seeds";
+            }
+        }
+        if (!r.ok) return which + "cut short";
         if (std::string why = decodeTrack(r, run); !why.empty()) return which + why;
     }
     if (!r.ok) return which + "cut short";

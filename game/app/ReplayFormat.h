@@ -56,8 +56,11 @@ struct Run {
     bool enteredInFrame = false;      // its scene entered inside a frame loop (a restart), not
                                       // between two (the menu's play button, a first scene)
     std::vector<std::int64_t> seeds;  // each random draw's seed, in order
-    std::vector<Input> inputs;        // by frame; same-frame inputs in the order they came
-    std::int32_t distance = 0;        // the result
+    // Per seed: it chose a course chunk (the other draws choose sounds). Layout 2 holds one for
+    // every seed; empty in a layout-1 file.
+    std::vector<bool> courseDraws;
+    std::vector<Input> inputs;  // by frame; same-frame inputs in the order they came
+    std::int32_t distance = 0;  // the result
     std::int32_t coins = 0;
     std::uint32_t frames = 0;  // the run's frame on which it failed
     // The hero after each frame in which the run moved (started, not held by the shop), from the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "engine/base/Clock.h"
 #include "engine/base/Trace.h"
@@ -52,7 +53,7 @@ Session& Session::get() {
 }
 
 void Session::record(const std::string& path) {
-    stop();
+    stop();  // (the draws' kind too)
     mode_ = Mode::Record;
     path_ = path;
     file_ = File{};
@@ -79,7 +80,8 @@ void Session::stop() {
     eng::sys::setSeedFilter({});
     race_ = Run{};
     racePending_ = raceOn_ = false;
-    raceSeed_ = 0;
+    raceSeed_ = raceCourse_ = raceOther_ = 0;
+    courseDraw_ = false;
     eng::Director::get().setInputFilter({});
     HostBridge::setLifecycleFilter({});
     mode_ = Mode::Off;
@@ -133,7 +135,7 @@ void Session::endFrame() {
 void Session::runBuilt() {
     raceOn_ = racePending_ && mode_ != Mode::Play;
     racePending_ = false;
-    raceSeed_ = 0;
+    raceSeed_ = raceCourse_ = raceOther_ = 0;
     if (!raceOn_) race_ = Run{};
     if (mode_ == Mode::Off) return;
     if (mode_ == Mode::Play) {
@@ -198,14 +200,31 @@ void Session::raceNext(Run best) {
     race_ = std::move(best);
     racePending_ = true;
     raceOn_ = false;
+    courseDraw_ = false;
     if (mode_ == Mode::Off) eng::sys::setSeedFilter([this](long made) { return seed(made); });
 }
 
+std::optional<std::int64_t> Session::raceSeed(bool course) {
+    const std::vector<std::int64_t>& seeds = race_.seeds;
+    if (race_.courseDraws.size() != seeds.size()) {
+        if (raceSeed_ < seeds.size()) return seeds[raceSeed_++];
+        return std::nullopt;
+    }
+    std::size_t& at = course ? raceCourse_ : raceOther_;
+    while (at < seeds.size() && race_.courseDraws[at] != course) ++at;
+    if (at < seeds.size()) return seeds[at++];
+    return std::nullopt;
+}
+
 long Session::seed(long made) {
-    if (raceOn_ && raceSeed_ < race_.seeds.size()) made = static_cast<long>(race_.seeds[raceSeed_++]);
+    const bool course = courseDraw_;
+    courseDraw_ = false;
+    if (raceOn_)
+        if (auto taken = raceSeed(course)) made = static_cast<long>(*taken);
     if (state_ != State::Built && state_ != State::Entered) return made;
     if (mode_ == Mode::Record) {
         run_.seeds.push_back(made);
+        run_.courseDraws.push_back(course);
         return made;
     }
     if (nextSeed_ >= run_.seeds.size()) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "game/app/ReplayFormat.h"
@@ -52,10 +53,15 @@ public:
     void heroFrame(const eng::Scene* scene, const HeroFrame& frame);
 
     // Game: the next run built races `best`: from its building to its failure its random draws
-    // take best's seeds, in order (then their own once those are used up), so that it climbs
-    // best's course, and its scene draws best's hero (racing()). It is recorded as any run. Not
-    // while a replay plays back.
+    // take best's seeds, in order, each kind its own (courseDraw; then their own once those are
+    // used up), so that it climbs best's course, and its scene draws best's hero (racing()). It is recorded
+    // as any run. Not while a replay plays back.
     void raceNext(Run best);
+    // Course: the next random draw chooses a chunk. The recorder writes each draw's kind; a race
+    // gives a chunk's draw the best run's next chunk seed and any other draw its next other seed,
+    // so the race climbs the best run's chunks whatever its touches (the jump and landing sounds
+    // draw seeds too). A best run of layout 1, which has no kinds, gives its seeds in plain order.
+    void courseDraw() { courseDraw_ = true; }
     // The run the run built last races, or null.
     const Run* racing() const { return raceOn_ ? &race_ : nullptr; }
 
@@ -74,6 +80,8 @@ private:
     enum class Mode { Off, Record, Play };
     enum class State { Idle, Built, Entered, Ended, OutOfStep };
     long seed(long made);
+    // A race's seed for a draw of that kind, or none left.
+    std::optional<std::int64_t> raceSeed(bool course);
     bool input(bool touch, int phase, int id, float x, float y);
     bool lifecycle(bool background);
     void outOfStep(std::int64_t frame);
@@ -95,7 +103,9 @@ private:
     const eng::Scene* entered_ = nullptr;  // the scene of the run, compared only
     Run race_;  // the run raced: pending until the next run is built, then that run's
     bool racePending_ = false, raceOn_ = false;
-    std::size_t raceSeed_ = 0;  // the next of race_'s seeds a draw takes
+    std::size_t raceSeed_ = 0;  // the next of race_'s seeds a draw takes (no kinds recorded)
+    std::size_t raceCourse_ = 0, raceOther_ = 0;  // where to look for the next of each kind
+    bool courseDraw_ = false;                     // the draw to come chooses a chunk
 };
 
 }  // namespace replay

@@ -19,6 +19,7 @@ replay::File sample() {
     a.record.isFirst = true;
     a.enteredInFrame = true;
     a.seeds = {1700000000, -5, 0x7fffffffffffffffLL};
+    a.courseDraws = {true, false, true};
     a.inputs = {{3, replay::Input::Kind::Touch, 0, 0, 270.5f, 480.25f},
                 {3, replay::Input::Kind::Touch, 2, 0, 270.5f, 480.25f},
                 {40, replay::Input::Kind::Key, 1, 6, 0, 0},
@@ -34,6 +35,7 @@ replay::File sample() {
                {79.f, 436.5f, 2, false, false, true}, {490, 700, 1, true, true, true}};
     replay::Run b;  // a run of no input: a climb to the first obstacle
     b.seeds = {7};
+    b.courseDraws = {false};
     b.distance = 40;
     b.frames = 500;
     f.runs = {a, b};

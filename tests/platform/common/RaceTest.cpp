@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,7 +95,7 @@ protected:
         // jumps at other times.
         d.write("b.txt",
                 "680 tap 270 380\n780 tap 270 120  # race best\n1000 tap 270 500\n1120 tap 270 500\n"
-                "1200 tap 270 500\n1320 tap 270 500\n1420 tap 270 500\n");
+                "1200 tap 270 500\n1320 tap 270 500\n1420 tap 270 500\n1680 tap 270 380  # banks the race\n");
         ASSERT_EQ(host(d,
                        "--start game --frames 2300 --seed 7 --clock 5000 --save b.db --best-replay a.bcr "
                        "--script b.txt --record b.bcr --trace b.jsonl"),
@@ -153,21 +154,62 @@ TEST_F(Race, TheRecordedTrackIsTheHerosAndTheGhostShowsItFrameForFrame) {
               static_cast<int>(ghost.size()) - 1);
 }
 
-TEST_F(Race, TheRaceTakesTheBestRunsSeedsInOrderWhateverTheClock) {
+// The seeds of a run's draws of one kind (chunk choices or the others), in order.
+std::vector<std::int64_t> seedsOf(const replay::Run& run, bool course) {
+    std::vector<std::int64_t> out;
+    for (std::size_t i = 0; i < run.seeds.size(); ++i)
+        if (run.courseDraws.at(i) == course) out.push_back(run.seeds[i]);
+    return out;
+}
+
+// The chunks a session's `nth` run stacked ({kind, index} from its "chunk" events), the first
+// (always a1, no draw) left out.
+std::vector<std::pair<int, int>> chunksOf(const std::vector<Json>& trace, int nth) {
+    std::vector<std::pair<int, int>> out;
+    int run = -1;
+    for (const Json& e : trace) {
+        if (e["event"] == "chunk" && e["base"] == 1920.0)
+            ++run;
+        else if (e["event"] == "chunk" && run == nth)
+            out.emplace_back(e["kind"], e["index"]);
+    }
+    return out;
+}
+
+TEST_F(Race, TheRaceTakesTheBestRunsSeedsInOrderWhateverTheClockAndClimbsItsCourse) {
     ASSERT_EQ(raced_->runs.size(), 2u);
-    const auto& best = best_->runs[0].seeds;
-    const auto& race = raced_->runs[1].seeds;
-    ASSERT_FALSE(best.empty());
-    ASSERT_FALSE(race.empty());
+    const replay::Run& best = best_->runs[0];
+    const replay::Run& race = raced_->runs[1];
+    ASSERT_EQ(best.courseDraws.size(), best.seeds.size());
     // Another clock and seed: the session's own first run drew other seeds...
-    EXPECT_NE(raced_->runs[0].seeds.front(), best.front());
-    // ...the race drew the best run's, in order (and fresh ones past them).
-    for (std::size_t i = 0; i < race.size() && i < best.size(); ++i) ASSERT_EQ(race[i], best[i]) << i;
-    // It banked as any run, and it keeps its own track.
-    int banks = 0;
-    for (const Json& e : traceOf(dir_->path() / "b.jsonl")) banks += e["event"] == "bank";
-    EXPECT_EQ(banks, 1 + (raced_->runs[1].frames > 0 ? 0 : 0));
-    EXPECT_FALSE(raced_->runs[1].track.empty());
+    EXPECT_NE(raced_->runs[0].seeds.front(), best.seeds.front());
+    // ...the race drew the best run's, in order, each kind its own (and fresh ones past them),
+    // although its other touches made other sound draws.
+    for (bool course : {true, false}) {
+        const auto want = seedsOf(best, course), got = seedsOf(race, course);
+        ASSERT_FALSE(want.empty() || got.empty()) << course;
+        for (std::size_t i = 0; i < want.size() && i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << course << i;
+        if (course) {
+            ASSERT_GT(got.size(), want.size());  // it climbed past the best run's course
+            EXPECT_NE(got[want.size()], want.back());
+        }
+    }
+    EXPECT_NE(seedsOf(race, false).size(), seedsOf(best, false).size());
+    // So it stacked the best run's chunks, one for one.
+    const auto bestChunks = chunksOf(traceOf(dir_->path() / "a.jsonl"), 0);
+    const auto raceChunks = chunksOf(traceOf(dir_->path() / "b.jsonl"), 1);
+    ASSERT_GE(bestChunks.size(), 4u);
+    ASSERT_GE(raceChunks.size(), bestChunks.size());
+    EXPECT_TRUE(std::equal(bestChunks.begin(), bestChunks.end(), raceChunks.begin()));
+    // It keeps its own track, as any recorded run, and it banked as any run.
+    EXPECT_FALSE(race.track.empty());
+    std::vector<Json> banks;
+    for (const Json& e : traceOf(dir_->path() / "b.jsonl"))
+        if (e["event"] == "bank") banks.push_back(e);
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(banks[1]["distance"], race.distance);
+    EXPECT_EQ(banks[1]["coins"], race.coins);
 }
 
 TEST_F(Race, TheRaceRunPlayedBackWithoutTheGhostWritesTheSameTrace) {
