@@ -80,6 +80,8 @@ inline constexpr const char* kBackdropFront = "bg/m1_bk2.png";
 // right), and the others' (drawn for the right wall, mirrored for the left, as the wall is).
 inline constexpr const char* kBestMarks[] = {"bg/mark_best_l.png", "bg/mark_best_r.png"};
 inline constexpr const char* kRankMark = "bg/mark.png";
+// The light a race's ghost is drawn in, behind it.
+inline constexpr const char* kGhostGlow = "effe/ghost_glow.png";
 
 inline constexpr FixedImage kFixedImages[] = {
     {kObstacleImages[0], 60, 44},
@@ -93,6 +95,7 @@ inline constexpr FixedImage kFixedImages[] = {
     {kBestMarks[0], 112, 56},
     {kBestMarks[1], 112, 56},
     {kRankMark, 48, 28},
+    {kGhostGlow, 84, 108},
 };
 
 // Banners the run places digits to the right of.

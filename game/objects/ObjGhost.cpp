@@ -4,6 +4,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Trace.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/GameAssets.h"
 #include "game/objects/ObjHero.h"
 
@@ -28,6 +29,11 @@ ObjGhost* ObjGhost::create(std::vector<replay::HeroFrame> track) {
 
 bool ObjGhost::init() {
     if (!Node::init()) return false;
+    // A pale light behind it, drawn at its own size (the ghost is drawn at half size).
+    if (auto* glow = eng::Sprite::create(game_assets::kGhostGlow)) {
+        glow->setScale(2);
+        addChild(glow, -1);
+    }
     armature_ = eng::Armature::create(game_assets::kRunArmatures[game_assets::kHeroArmature].armature);
     if (armature_) addChild(armature_);
     // The hero's size, pale and seen through.

@@ -1,4 +1,4 @@
-// A ghost of a recorded run's hero: the hero's armature, pale and translucent, that shows the
+// A ghost of a recorded run's hero: the hero's armature, pale and translucent in a soft light, that shows the
 // recorded track one frame at a time (step), where the recorded hero stood, facing and moving as it
 // did, blinking and with its skill overlays as it was. It has no physics body and reads nothing of
 // the run it is drawn in, so the run plays the same with it or without it. Once its track has run
@@ -19,8 +19,8 @@ class Armature;
 
 class ObjGhost : public eng::Node {
 public:
-    static constexpr std::uint8_t kOpacity = 140;
-    static constexpr eng::Color3B kTint{170, 215, 255};
+    static constexpr std::uint8_t kOpacity = 165;
+    static constexpr eng::Color3B kTint{200, 230, 255};
     static constexpr float kFadeTime = 0.6f;
 
     static ObjGhost* create(std::vector<replay::HeroFrame> track);
