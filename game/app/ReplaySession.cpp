@@ -53,7 +53,7 @@ Session& Session::get() {
 }
 
 void Session::record(const std::string& path) {
-    stop();  // (the draws' kind too)
+    stop();
     mode_ = Mode::Record;
     path_ = path;
     file_ = File{};
@@ -82,6 +82,7 @@ void Session::stop() {
     racePending_ = raceOn_ = false;
     raceSeed_ = raceCourse_ = raceOther_ = 0;
     courseDraw_ = false;
+    entered_ = nullptr;
     eng::Director::get().setInputFilter({});
     HostBridge::setLifecycleFilter({});
     mode_ = Mode::Off;

@@ -97,7 +97,8 @@ void GameRun::initView() {
 
 void GameRun::placeMarks() {
     GameData* data = GameData::getInstance();
-    for (int i = 0; i < 8; ++i) {
+    constexpr int kRanked = 8;  // the ranking's rows, the best first
+    for (int i = 0; i < kRanked; ++i) {
         const int d = data->getLengthRank(i);
         if (d <= 0) continue;
         const float y = markHeight(d);

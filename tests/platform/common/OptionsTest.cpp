@@ -162,6 +162,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--script", "in.txt", "--replay", "a.bcr"},
          "--replay plays a recorded run alone: not with --script"},
         {{"--replay", "a.bcr", "--start", "menu"}, "--replay plays a recorded run alone: not with --start"},
+        {{"--best-replay", "a.bcr", "--replay", "b.bcr"},
+         "--replay plays a recorded run alone: not with --best-replay"},
+        {{"--best-replay"}, "--best-replay needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;

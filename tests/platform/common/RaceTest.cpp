@@ -212,6 +212,22 @@ TEST_F(Race, TheRaceTakesTheBestRunsSeedsInOrderWhateverTheClockAndClimbsItsCour
     EXPECT_EQ(banks[1]["coins"], race.coins);
 }
 
+TEST_F(Race, ABestReplayThatDoesNotReadIsRefusedWithItsLine) {
+    test::TempDir dir;
+    const std::string good = bytesOf(dir_->path() / "a.bcr");
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x10);
+    const std::pair<std::string, std::string> cases[] = {
+        {good.substr(0, good.size() - 3), "bamboo-climb: best.bcr: the replay is cut short\n"},
+        {flipped, "bamboo-climb: best.bcr: the replay is damaged (checksum)\n"},
+    };
+    for (const auto& [bytes, line] : cases) {
+        dir.write("best.bcr", bytes);
+        EXPECT_EQ(host(dir, "--start game --frames 5 --save s.db --best-replay best.bcr"), 2);
+        EXPECT_EQ(bytesOf(dir.path() / "stderr.txt"), line);
+    }
+}
+
 TEST_F(Race, TheRaceRunPlayedBackWithoutTheGhostWritesTheSameTrace) {
     const replay::Run& run = raced_->runs[1];
     test::TempDir dir;
