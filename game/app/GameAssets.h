@@ -76,6 +76,13 @@ inline constexpr const char* kBambooWall = "bg/m1.png";
 inline constexpr const char* kBackdropBack = "bg/m1_bk.png";
 inline constexpr const char* kBackdropFront = "bg/m1_bk2.png";
 
+// The marks of the ranked distances on the walls: the best one's, drawn for each wall (left,
+// right), and the others' (drawn for the right wall, mirrored for the left, as the wall is).
+inline constexpr const char* kBestMarks[] = {"bg/mark_best_l.png", "bg/mark_best_r.png"};
+inline constexpr const char* kRankMark = "bg/mark.png";
+// The light a race's ghost is drawn in, behind it.
+inline constexpr const char* kGhostGlow = "effe/ghost_glow.png";
+
 inline constexpr FixedImage kFixedImages[] = {
     {kObstacleImages[0], 60, 44},
     {kObstacleImages[1], 90, 50},
@@ -84,6 +91,11 @@ inline constexpr FixedImage kFixedImages[] = {
     {kBackdropBack, 540, 960},
     {kBackdropFront, 540, 960},
     {kBambooWall, 0, 960},
+    // The marks: the middle line of each is the height it marks.
+    {kBestMarks[0], 112, 56},
+    {kBestMarks[1], 112, 56},
+    {kRankMark, 48, 28},
+    {kGhostGlow, 84, 108},
 };
 
 // Banners the run places digits to the right of.
@@ -157,9 +169,13 @@ struct Settings {
 struct Results {
     static constexpr int kDistance = 29, kBest = 30, kCoins = 31, kMenu = 443, kRank = 444, kAgain = 445,
                          kClose = 28, kNewRecord = 446;
+    // Races the best run (shown only when it can be raced).
+    static constexpr int kRace = 447;
 };
 struct Ranking {
     static constexpr int kClose = 64, kFirstRow = 100, kRows = 8;
+    // Races the best run (shown only when it can be raced).
+    static constexpr int kRace = 65;
 };
 struct Hud {
     static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463, kShield = 464,
@@ -211,14 +227,15 @@ using namespace tags;
 inline constexpr Tagged kSettings[] = {{Settings::kSoundOn, Need::Button},
                                        {Settings::kSoundOff, Need::Button},
                                        {Settings::kClose, Need::Button}};
-inline constexpr Tagged kResults[] = {{Results::kDistance, Need::Label}, {Results::kBest, Need::Label},
-                                      {Results::kCoins, Need::Label},    {Results::kMenu, Need::Button},
-                                      {Results::kRank, Need::Button},    {Results::kAgain, Need::Button},
-                                      {Results::kClose, Need::Button},   {Results::kNewRecord}};
-inline constexpr Tagged kRanking[] = {
-    {Ranking::kClose, Need::Button}, {Ranking::kFirstRow},     {Ranking::kFirstRow + 1},
-    {Ranking::kFirstRow + 2},        {Ranking::kFirstRow + 3}, {Ranking::kFirstRow + 4},
-    {Ranking::kFirstRow + 5},        {Ranking::kFirstRow + 6}, {Ranking::kFirstRow + 7}};
+inline constexpr Tagged kResults[] = {
+    {Results::kDistance, Need::Label}, {Results::kBest, Need::Label},  {Results::kCoins, Need::Label},
+    {Results::kMenu, Need::Button},    {Results::kRank, Need::Button}, {Results::kAgain, Need::Button},
+    {Results::kClose, Need::Button},   {Results::kNewRecord},          {Results::kRace, Need::Button}};
+inline constexpr Tagged kRanking[] = {{Ranking::kClose, Need::Button}, {Ranking::kFirstRow},
+                                      {Ranking::kFirstRow + 1},        {Ranking::kFirstRow + 2},
+                                      {Ranking::kFirstRow + 3},        {Ranking::kFirstRow + 4},
+                                      {Ranking::kFirstRow + 5},        {Ranking::kFirstRow + 6},
+                                      {Ranking::kFirstRow + 7},        {Ranking::kRace, Need::Button}};
 static_assert(Ranking::kRows == 8);
 inline constexpr Tagged kHud[] = {{Hud::kCoins, Need::Label},  {Hud::kDistance, Need::Label},
                                   {Hud::kShop, Need::Button},  {Hud::kPause, Need::Button},

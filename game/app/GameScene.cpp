@@ -91,6 +91,11 @@ bool GameScene::init() {
     }
     wireLayers();
     registerBreak();
+    // After the physics world's step (its hook came first, with the world): the hero as the
+    // frame leaves it.
+    addPostUpdate([this](float) {
+        if (gameLayer_) gameLayer_->afterFrame();
+    });
     return true;
 }
 

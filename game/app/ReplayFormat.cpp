@@ -23,8 +23,34 @@ float floatOf(std::uint32_t u) {
     return v;
 }
 
-// A run's body with no seed and no input.
+// A run's body with no seed and no input (layout 1; layout 2 adds the track's count).
 constexpr std::size_t kEmptyBody = kRecordSize + kResultSize + 4 + 4;
+
+// The hero track (layout 2): per frame a byte of which parts follow (the look byte, x, y as f32),
+// each part left out when it is what the previous frames predict: the same look, and x and y moved
+// by the step of the frame before (on a wall x stays and y climbs by its speed, one byte a frame).
+constexpr std::uint8_t kLookGiven = 1, kXGiven = 2, kYGiven = 4;
+constexpr std::uint8_t kNoLook = 0xff;  // before the first frame: the first frame gives its look
+
+std::uint8_t lookOf(const HeroFrame& f) {
+    return static_cast<std::uint8_t>(f.state | (f.visible ? 8 : 0) | (f.skill0 ? 16 : 0) |
+                                     (f.skill1 ? 32 : 0));
+}
+
+// What the frames so far predict of the next one; the writer and the reader keep the same one.
+struct Predictor {
+    float x = 0, y = 0, dx = 0, dy = 0;
+    std::uint8_t look = kNoLook;
+    float nextX() const { return x + dx; }
+    float nextY() const { return y + dy; }
+    void take(float nx, float ny, std::uint8_t nlook) {
+        dx = nx - x;
+        dy = ny - y;
+        x = nx;
+        y = ny;
+        look = nlook;
+    }
+};
 
 class Writer {
 public:
@@ -78,9 +104,9 @@ private:
     std::size_t at_ = 0;
 };
 
-std::string encodeBody(const Run& run) {
+std::string encodeBody(const Run& run, std::uint16_t format) {
     Writer w;
-    w.out.reserve(kEmptyBody + run.seeds.size() * 8 + run.inputs.size() * kInputSize);
+    w.out.reserve(kEmptyBody + 4 + run.seeds.size() * 8 + run.inputs.size() * kInputSize + run.track.size());
     w.i32(run.record.money);
     for (auto v : run.record.props) w.i32(v);
     for (auto v : run.record.ranking) w.i32(v);
@@ -104,11 +130,64 @@ std::string encodeBody(const Run& run) {
         w.f32(in.x);
         w.f32(in.y);
     }
+    if (format < 2) return w.out;
+    // Which seeds chose a chunk: a bit each, in order, the last byte's spare bits zero.
+    for (std::size_t i = 0; i < run.seeds.size(); i += 8) {
+        std::uint8_t bits = 0;
+        for (std::size_t b = 0; b < 8 && i + b < run.seeds.size(); ++b)
+            if (i + b < run.courseDraws.size() && run.courseDraws[i + b]) bits |= std::uint8_t(1u << b);
+        w.u8(bits);
+    }
+    w.u32(static_cast<std::uint32_t>(run.track.size()));
+    Predictor p;
+    for (const HeroFrame& f : run.track) {
+        const std::uint8_t look = lookOf(f);
+        const bool lookGiven = look != p.look;
+        const bool xGiven = bitsOf(f.x) != bitsOf(p.nextX());
+        const bool yGiven = bitsOf(f.y) != bitsOf(p.nextY());
+        w.u8(static_cast<std::uint8_t>((lookGiven ? kLookGiven : 0) | (xGiven ? kXGiven : 0) |
+                                       (yGiven ? kYGiven : 0)));
+        if (lookGiven) w.u8(look);
+        if (xGiven) w.f32(f.x);
+        if (yGiven) w.f32(f.y);
+        p.take(f.x, f.y, look);
+    }
     return w.out;
 }
 
+// The track of a layout-2 body; "" when it is sound. Each part a frame gives must differ from its
+// prediction (the writer leaves out what it predicts), so a file read writes back the same bytes.
+std::string decodeTrack(Reader& r, Run& run) {
+    const std::uint32_t count = r.u32();
+    if (!r.ok || count > r.left()) return "more hero frames than the run holds";
+    if (count > std::uint64_t{run.frames} + 1) return "more hero frames than frames";
+    run.track.resize(count);
+    Predictor p;
+    for (HeroFrame& f : run.track) {
+        const std::uint8_t given = r.u8();
+        if (given & ~(kLookGiven | kXGiven | kYGiven)) return "a hero frame of no known kind";
+        const std::uint8_t look = (given & kLookGiven) ? r.u8() : p.look;
+        if ((given & kLookGiven) && look == p.look) return "a hero frame that repeats its prediction";
+        if (look == kNoLook || (look & 7) > 5 || (look & 0xc0)) return "a hero frame of no known look";
+        const float x = (given & kXGiven) ? r.f32() : p.nextX();
+        const float y = (given & kYGiven) ? r.f32() : p.nextY();
+        if (((given & kXGiven) && bitsOf(x) == bitsOf(p.nextX())) ||
+            ((given & kYGiven) && bitsOf(y) == bitsOf(p.nextY())))
+            return "a hero frame that repeats its prediction";
+        if (!std::isfinite(x) || !std::isfinite(y)) return "a hero frame at no position";
+        f.x = x;
+        f.y = y;
+        f.state = look & 7;
+        f.visible = (look & 8) != 0;
+        f.skill0 = (look & 16) != 0;
+        f.skill1 = (look & 32) != 0;
+        p.take(x, y, look);
+    }
+    return "";
+}
+
 // The body of run `number` (from 1), checked whole; "" when it is sound.
-std::string decodeBody(const char* p, std::size_t n, int number, Run& run) {
+std::string decodeBody(const char* p, std::size_t n, int number, std::uint16_t format, Run& run) {
     const std::string which = "run " + std::to_string(number) + ": ";
     Reader r(p, n);
     run.record.money = r.i32();
@@ -151,8 +230,22 @@ std::string decodeBody(const char* p, std::size_t n, int number, Run& run) {
             return which + "an input out of frame order or after the run's end";
         last = in.frame;
     }
+    if (format >= 2) {
+        run.courseDraws.assign(run.seeds.size(), false);
+        for (std::size_t i = 0; i < run.seeds.size(); i += 8) {
+            const std::uint8_t bits = r.u8();
+            for (std::size_t b = 0; b < 8; ++b) {
+                if (i + b < run.seeds.size())
+                    run.courseDraws[i + b] = (bits >> b) & 1;
+                else if ((bits >> b) & 1)
+                    return which + "a draw's kind past its seeds";
+            }
+        }
+        if (!r.ok) return which + "cut short";
+        if (std::string why = decodeTrack(r, run); !why.empty()) return which + why;
+    }
     if (!r.ok) return which + "cut short";
-    if (r.left() != 0) return which + "bytes after its inputs";
+    if (r.left() != 0) return which + (format >= 2 ? "bytes after its track" : "bytes after its inputs");
     return "";
 }
 
@@ -174,17 +267,17 @@ std::uint32_t crc32(const char* data, std::size_t size) {
     return ~crc;
 }
 
-std::string encodeHeader(std::uint32_t simulation, std::size_t runs) {
+std::string encodeHeader(std::uint32_t simulation, std::size_t runs, std::uint16_t format) {
     Writer w;
     w.bytes(kMagic, 4);
-    w.u16(kFormatVersion);
+    w.u16(format);
     w.u32(simulation);
     w.u32(static_cast<std::uint32_t>(runs));
     return w.out;
 }
 
-std::string encodeRun(const Run& run) {
-    const std::string body = encodeBody(run);
+std::string encodeRun(const Run& run, std::uint16_t format) {
+    const std::string body = encodeBody(run, format);
     Writer w;
     w.out.reserve(body.size() + 8);
     w.u32(static_cast<std::uint32_t>(body.size()));
@@ -194,8 +287,8 @@ std::string encodeRun(const Run& run) {
 }
 
 std::string encode(const File& file) {
-    std::string out = encodeHeader(file.simulation, file.runs.size());
-    for (const Run& run : file.runs) out += encodeRun(run);
+    std::string out = encodeHeader(file.simulation, file.runs.size(), file.format);
+    for (const Run& run : file.runs) out += encodeRun(run, file.format);
     return out;
 }
 
@@ -206,15 +299,16 @@ std::optional<File> decode(const std::string& bytes, std::string& error) {
         error = "not a replay file";
         return std::nullopt;
     }
-    const std::uint16_t format = r.u16();
     File file;
+    file.format = r.u16();
+    const std::uint16_t format = file.format;
     file.simulation = r.u32();
     const std::uint32_t runs = r.u32();
     if (!r.ok) {
         error = "the replay is cut short";
         return std::nullopt;
     }
-    if (format != kFormatVersion || file.simulation != kSimulationVersion) {
+    if (format < kOldestFormatVersion || format > kFormatVersion || file.simulation != kSimulationVersion) {
         error = "this replay is from another version";
         return std::nullopt;
     }
@@ -235,7 +329,7 @@ std::optional<File> decode(const std::string& bytes, std::string& error) {
             return std::nullopt;
         }
         Run run;
-        if (std::string why = decodeBody(body, size, int(i) + 1, run); !why.empty()) {
+        if (std::string why = decodeBody(body, size, int(i) + 1, format, run); !why.empty()) {
             error = "the replay is damaged (" + why + ")";
             return std::nullopt;
         }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #include "engine/base/Clock.h"
@@ -114,6 +115,11 @@ void Session::stop() {
     watching_ = false;
     controls_ = {};
     eng::sys::setSeedFilter({});
+    race_ = Run{};
+    racePending_ = raceOn_ = false;
+    raceSeed_ = raceCourse_ = raceOther_ = 0;
+    courseDraw_ = false;
+    entered_ = nullptr;
     eng::Director::get().setInputFilter({});
     HostBridge::setLifecycleFilter({});
     mode_ = Mode::Off;
@@ -168,6 +174,10 @@ void Session::endFrame() {
 
 void Session::runBuilt() {
     ended_.reset();
+    raceOn_ = racePending_ && mode_ != Mode::Play;
+    racePending_ = false;
+    raceSeed_ = raceCourse_ = raceOther_ = 0;
+    if (!raceOn_) race_ = Run{};
     if (mode_ == Mode::Off || mode_ == Mode::Keep) {
         // Again for each run: a director made afresh (as tests do) has no filter.
         mode_ = Mode::Keep;
@@ -188,6 +198,7 @@ void Session::runBuilt() {
 void Session::runEntered(eng::Scene* scene) {
     if (state_ != State::Built) return;
     state_ = State::Entered;
+    entered_ = scene;
     frame_ = 0;
     enteredInFrame_ = inFrame_;
     if (mode_ != Mode::Play) {
@@ -204,6 +215,7 @@ void Session::runEntered(eng::Scene* scene) {
 }
 
 void Session::runEnded(int distance, int coins) {
+    raceOn_ = false;  // draws after the failure are the game's own
     if (state_ != State::Entered) return;
     if (mode_ != Mode::Play) {
         run_.distance = distance;
@@ -230,10 +242,41 @@ void Session::runEnded(int distance, int coins) {
     trace("ended", run_, frame_);
 }
 
+void Session::heroFrame(const eng::Scene* scene, const HeroFrame& frame) {
+    if (mode_ != Mode::Play && mode_ != Mode::Off && state_ == State::Entered && scene == entered_)
+        run_.track.push_back(frame);
+}
+
+void Session::raceNext(Run best) {
+    if (mode_ == Mode::Play) return;
+    race_ = std::move(best);
+    racePending_ = true;
+    raceOn_ = false;
+    courseDraw_ = false;
+    if (mode_ == Mode::Off) eng::sys::setSeedFilter([this](long made) { return seed(made); });
+}
+
+std::optional<std::int64_t> Session::raceSeed(bool course) {
+    const std::vector<std::int64_t>& seeds = race_.seeds;
+    if (race_.courseDraws.size() != seeds.size()) {
+        if (raceSeed_ < seeds.size()) return seeds[raceSeed_++];
+        return std::nullopt;
+    }
+    std::size_t& at = course ? raceCourse_ : raceOther_;
+    while (at < seeds.size() && race_.courseDraws[at] != course) ++at;
+    if (at < seeds.size()) return seeds[at++];
+    return std::nullopt;
+}
+
 long Session::seed(long made) {
+    const bool course = courseDraw_;
+    courseDraw_ = false;
+    if (raceOn_)
+        if (auto taken = raceSeed(course)) made = static_cast<long>(*taken);
     if (state_ != State::Built && state_ != State::Entered) return made;
     if (mode_ != Mode::Play) {
         run_.seeds.push_back(made);
+        run_.courseDraws.push_back(course);
         return made;
     }
     if (nextSeed_ >= run_.seeds.size()) {

@@ -69,6 +69,23 @@ public:
     void runBuilt();
     void runEntered(eng::Scene* scene);
     void runEnded(int distance, int coins);
+    // Game scene: the hero after a frame in which the run moved; the recorded run keeps it (its
+    // track, what a ghost of it draws) when `scene` is the one that entered (not the one a fade
+    // is leaving).
+    void heroFrame(const eng::Scene* scene, const HeroFrame& frame);
+
+    // Game: the next run built races `best`: from its building to its failure its random draws
+    // take best's seeds, in order, each kind its own (courseDraw; then their own once those are
+    // used up), so that it climbs best's course, and its scene draws best's hero (racing()). It is recorded
+    // as any run. Not while a replay plays back.
+    void raceNext(Run best);
+    // Course: the next random draw chooses a chunk. The recorder writes each draw's kind; a race
+    // gives a chunk's draw the best run's next chunk seed and any other draw its next other seed,
+    // so the race climbs the best run's chunks whatever its touches (the jump and landing sounds
+    // draw seeds too). A best run of layout 1, which has no kinds, gives its seeds in plain order.
+    void courseDraw() { courseDraw_ = true; }
+    // The run the run built last races, or null.
+    const Run* racing() const { return raceOn_ ? &race_ : nullptr; }
 
     bool recording() const { return mode_ == Mode::Record; }
     bool playing() const { return mode_ == Mode::Play; }
@@ -88,9 +105,11 @@ public:
 private:
     enum class Mode { Off, Keep, Record, Play };  // Keep: as Record, without a file
     enum class State { Idle, Built, Entered, Ended, OutOfStep };
-    void listen();  // the filters that record
+    void listen();                           // the filters that record
     void recordOn(const std::string& path);  // the filters of a recording into path, file_ as it is
     long seed(long made);
+    // A race's seed for a draw of that kind, or none left.
+    std::optional<std::int64_t> raceSeed(bool course);
     bool input(bool touch, int phase, int id, float x, float y);
     bool lifecycle(bool background);
     void outOfStep(std::int64_t frame);
@@ -114,6 +133,12 @@ private:
     bool watching_ = false;
     std::function<void(const eng::Director::Input&)> controls_;
     std::string heldRecording_;
+    const eng::Scene* entered_ = nullptr;  // the scene of the run, compared only
+    Run race_;  // the run raced: pending until the next run is built, then that run's
+    bool racePending_ = false, raceOn_ = false;
+    std::size_t raceSeed_ = 0;  // the next of race_'s seeds a draw takes (no kinds recorded)
+    std::size_t raceCourse_ = 0, raceOther_ = 0;  // where to look for the next of each kind
+    bool courseDraw_ = false;                     // the draw to come chooses a chunk
 };
 
 }  // namespace replay

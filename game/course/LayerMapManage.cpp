@@ -7,6 +7,7 @@
 #include "engine/director/Director.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/GameAssets.h"
+#include "game/app/ReplaySession.h"
 #include "game/course/FoundObj.h"
 #include "game/course/GlobalsData.h"
 #include "game/objects/ObjHero.h"
@@ -94,6 +95,7 @@ int LayerMapManage::chooseKind(int level, long r) {
 }
 
 void LayerMapManage::randMapLoad() {
+    replay::Session::get().courseDraw();  // a race takes the raced run's chunk seeds for it
     eng::sys::srand48(eng::sys::randomSeed());
     const int kind = chooseKind(GlobalsData::_curLevel, eng::sys::lrand48() % 100);
     const int index = static_cast<int>(eng::sys::lrand48() % kChunksPerKind);

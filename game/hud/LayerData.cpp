@@ -72,6 +72,7 @@ void LayerData::initView() {
     rank_ = LayerRank::create();
     if (rank_) {
         addChild(rank_, kSubLayerZ);
+        rank_->setOnRace([this] { panels_.raceBest(); });
         rank_->setVisible(false);
         PanelTool::blockTouchesUnder(rank_);
     }
@@ -172,6 +173,7 @@ void LayerData::setRankShowHide(bool show) {
                 removeChild(rank_);
             }
             rank_ = fresh;
+            rank_->setOnRace([this] { panels_.raceBest(); });
             addChild(rank_, kSubLayerZ);
             PanelTool::blockTouchesUnder(rank_);
         }

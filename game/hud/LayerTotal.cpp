@@ -8,6 +8,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
+#include "game/app/Race.h"
 #include "game/app/ReplaySession.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
@@ -27,8 +28,18 @@ bool LayerTotal::init() {
     root_ = eng::ui::loadLayout(game_assets::kResultsLayout);
     if (root_) {
         addChild(root_, 0);
-        for (int tag : {Tag::kMenu, Tag::kRank, Tag::kAgain, Tag::kClose})
+        for (int tag : {Tag::kMenu, Tag::kRank, Tag::kAgain, Tag::kClose, Tag::kRace})
             PanelTool::attachButton(root_, tag, game_assets::kResultsLayout, [this](int t) { onButton(t); });
+        // The race button, on the taller panel, only when there is a best run to race.
+        const bool canRace = run_.race && race::best();
+        eng::Node* button = root_->getChildByTag(Tag::kRace);
+        eng::Node* tall = root_->getChildByName("panel race");
+        eng::Node* panel = root_->getChildByName("panel");
+        if (button) button->setVisible(canRace && tall && panel);
+        if (canRace && tall && panel) {
+            tall->setVisible(true);
+            panel->setVisible(false);
+        }
     }
 
     // Banked once, before anything is shown: the coins, then the ranking, as one write.
@@ -66,9 +77,17 @@ void LayerTotal::onButton(int tag) {
         case Tag::kAgain:
             if (run_.again) run_.again();
             break;
+        case Tag::kRace:
+            if (run_.race) run_.race();
+            break;
         default:
             break;
     }
+}
+
+bool LayerTotal::showsRace() const {
+    eng::Node* button = root_ ? root_->getChildByTag(Tag::kRace) : nullptr;
+    return button && button->isVisible();
 }
 
 void LayerTotal::refreshData() {

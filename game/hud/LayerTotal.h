@@ -4,7 +4,8 @@
 // (30) shows the best before this run and is replaced only when the count ends, and only for a
 // strictly better run, and the badge 446 ("NEW RECORD!", hidden until then) pops up as the count
 // passes that best; label 31 shows the run's coins. Buttons: 443 and 28 to the menu, 444 the
-// ranking board over the screen, 445 play again.
+// ranking board over the screen, 445 play again; 447 races the best run, shown (on the taller
+// panel "panel race") only when the best run can be raced (race::best).
 //
 // Trace: "bank" {coins, distance, best} when it banks (best: the best before this run).
 #pragma once
@@ -28,6 +29,7 @@ public:
         std::function<void()> toMenu;    // 443, 28
         std::function<void()> again;     // 445
         std::function<void()> showRank;  // 444
+        std::function<void()> race;      // 447: race the best run (shown when it can be raced)
     };
 
     using Tag = game_assets::tags::Results;
@@ -43,6 +45,7 @@ public:
     int getPreviousBest() const { return previousBest_; }
     bool isCounting() const { return counting_; }
     eng::ui::Widget* getLayoutRoot() const { return root_; }
+    bool showsRace() const;
 
 private:
     void onButton(int tag);

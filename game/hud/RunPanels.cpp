@@ -4,6 +4,7 @@
 #include "engine/ui/Widget.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
+#include "game/app/Race.h"
 #include "game/hud/LayerTotal.h"
 #include "game/toolkit/NodeTool.h"
 #include "game/toolkit/PanelTool.h"
@@ -78,6 +79,11 @@ void RunPanels::closeFailure(eng::Node* panel) {
     totalView();
 }
 
+void RunPanels::raceBest() {
+    if (phase_ == Phase::Leaving || !race::armNext()) return;
+    leaveTo(Leave::Again);
+}
+
 void RunPanels::totalView() {
     if (total_ || phase_ == Phase::Leaving) return;
     phase_ = Phase::Results;
@@ -87,6 +93,7 @@ void RunPanels::totalView() {
     links.toMenu = [this] { leaveTo(Leave::ToMenu); };
     links.again = [this] { leaveTo(Leave::Again); };
     links.showRank = links_.showRank;
+    links.race = [this] { raceBest(); };
     total_ = LayerTotal::create(std::move(links));
     if (!total_) return;
     links_.hud->addChild(total_, kResultsZ);

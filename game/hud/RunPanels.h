@@ -44,6 +44,9 @@ public:
     void totalView();
     // Schedules a scene switch once, on the next frame; nothing after that.
     void leaveTo(Leave to);
+    // The race buttons: unless leaving already, arms a race against the best run and leaves for
+    // it (a new run); nothing when there is none to race.
+    void raceBest();
     // The back key over the run's own panels: what the shown panel's close (or only) button does
     // (help: starts the run; failure: on to the results, which bank; results: to the menu), once
     // the panel is fully up, and nothing while it pops in or shrinks out or while leaving. False

@@ -13,6 +13,7 @@
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/app/GameFlow.h"
+#include "game/app/Race.h"
 #include "game/app/RankReplays.h"
 #include "game/app/ReplayFormat.h"
 #include "game/app/ReplaySession.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* kFile = game_assets::kRankingLayout;
 using Tag = game_assets::tags::Ranking;
-constexpr int kClose = Tag::kClose;
+constexpr int kClose = Tag::kClose, kRace = Tag::kRace;
 constexpr int kFirstRow = Tag::kFirstRow, kRows = Tag::kRows;
 // Where a row shows its distance (with a title, or alone) and its title, in row coordinates.
 constexpr eng::Vec2 kDistanceAt{330, 70}, kDistanceAloneAt{230, 70}, kTitleAt{200, 70};
@@ -57,6 +58,20 @@ void LayerRank::initView() {
     addChild(root_);
     for (int i = 0; i < kRows; ++i) fillRow(i);
     PanelTool::attachButton(root_, kClose, kFile, [this](int) { setShowHide(false); });
+    PanelTool::attachButton(root_, kRace, kFile, [this](int) {
+        if (onRace_) onRace_();
+    });
+}
+
+void LayerRank::setOnRace(std::function<void()> onRace) {
+    onRace_ = std::move(onRace);
+    if (eng::Node* button = root_ ? root_->getChildByTag(kRace) : nullptr)
+        button->setVisible(onRace_ && race::best());
+}
+
+bool LayerRank::showsRace() const {
+    eng::Node* button = root_ ? root_->getChildByTag(kRace) : nullptr;
+    return button && button->isVisible();
 }
 
 void LayerRank::fillRow(int index) {

@@ -8,6 +8,7 @@
 // the rows for a few seconds, with the refusal sound.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "game/app/SceneBase.h"
@@ -37,6 +38,10 @@ public:
     void watch(int index);
     // The line under the rows ("" while none shows).
     std::string shownLine() const;
+    // What the race button (65) does (arm the race, race::armNext, and start it); the button
+    // shows only with one set and a best run that can be raced (race::best).
+    void setOnRace(std::function<void()> onRace);
+    bool showsRace() const;
 
 private:
     void fillRow(int index);
@@ -45,4 +50,5 @@ private:
     eng::ui::Widget* root_ = nullptr;      // the layout's root widget, child of this layer
     eng::ui::TextBMFont* line_ = nullptr;  // the refusal line, child of root_
     bool watching_ = false;                // a watch is on its way: no second one
+    std::function<void()> onRace_;
 };

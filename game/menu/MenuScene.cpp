@@ -7,6 +7,7 @@
 #include "game/app/GameAssets.h"
 #include "game/app/GameFlow.h"
 #include "game/app/HostBridge.h"
+#include "game/app/Race.h"
 #include "game/app/RankReplays.h"
 #include "game/app/ReplayFormat.h"
 #include "game/app/ReplaySession.h"
@@ -70,6 +71,11 @@ void MenuScene::wireLayers() {
         };
         menuLayer_->setLinks(std::move(links));
     }
+    // A race starts as the play button's run does, once the board has armed it.
+    if (rankLayer_)
+        rankLayer_->setOnRace([this] {
+            if (race::armNext()) scheduleOnce(&MenuScene::playGame, 0, "playGame");
+        });
     if (setterLayer_) setterLayer_->setOnClose([this] { setSetterLayerShowHide(false); });
     if (shopLayer_) {
         shopLayer_->setOnStart(&MenuScene::playGame);

@@ -24,7 +24,6 @@ constexpr float kJumpTime = 0.5f;
 constexpr float kLegTime = 1.0f;
 constexpr float kDieTime = 1.0f;
 constexpr float kDieDrop = 400;
-constexpr float kEyeOffset = 300;
 constexpr float kRadius = 25;
 constexpr float kCircleRadius = 70;
 constexpr float kWuDiPeriod = 3.0f;
@@ -210,7 +209,7 @@ void ObjHero::setCurSpeed(float v) {
 }
 
 float ObjHero::getEyeY() const {
-    return getPositionY() - kEyeOffset;
+    return getPositionY() - ObjHero::kEyeOffset;
 }
 
 void ObjHero::update(float dt) {
@@ -284,16 +283,16 @@ void ObjHero::setSkillShow1() {
     applyBoneShow(game_assets::kHeroOverlayBones[2], isSkill1Show);
 }
 
-void ObjHero::applyBoneShow(const std::string& bone, bool show) {
-    if (!animation) return;
-    const eng::AnimationData* data = animation->getAnimation()->getAnimationData();
+void ObjHero::showOverlay(eng::Armature* armature, const std::string& bone, bool show) {
+    if (!armature) return;
+    const eng::AnimationData* data = armature->getAnimation()->getAnimationData();
     if (!data || data->movementNames().empty()) return;
     // Only bones the first movement animates are overlays, whichever movement plays now.
     const eng::MovementData* first = data->getMovement(data->movementNames().front());
     if (!first) return;
     const eng::MovementBoneData* track = first->getMovementBoneData(bone);
     if (!track || track->frames().empty()) return;
-    eng::Bone* b = animation->getBone(bone);
+    eng::Bone* b = armature->getBone(bone);
     if (!b) return;
     if (eng::Node* display = b->getDisplayRenderNode()) display->setVisible(show);
 }

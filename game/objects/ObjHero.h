@@ -65,7 +65,8 @@ public:
     // Stores the base speed; also the per-frame speed unless the hero is jumping (2 or 3).
     void setCurSpeed(float v);
 
-    // The hero's y − 300: the run scrolls from it.
+    static constexpr float kEyeOffset = 300;
+    // The hero's y − 300 (kEyeOffset): the run scrolls from it.
     float getEyeY() const;
     // The per-frame step: y += speed (not scaled by dt), then the invincibility step.
     void update(float dt) override;
@@ -95,6 +96,9 @@ public:
     void setBlinks(float t);
 
     eng::Armature* getArmature() const { return animation; }
+    // Shows or hides a skill overlay `bone` of a hero armature by `show`, when the armature's first
+    // movement animates it (a ghost of the hero shows its overlays so too).
+    static void showOverlay(eng::Armature* armature, const std::string& bone, bool show);
     // Called when the death movement has played out (the run controller opens the failure panel).
     void setOnDied(std::function<void()> onDied) { onDied_ = std::move(onDied); }
 
@@ -102,8 +106,8 @@ public:
 
 private:
     void onMovementEvent(eng::Armature* armature, eng::MovementEventType type, const std::string& id);
-    // Shows or hides `bone` by `show` when the first movement animates it.
-    void applyBoneShow(const std::string& bone, bool show);
+    // showOverlay on the hero's armature.
+    void applyBoneShow(const std::string& bone, bool show) { showOverlay(animation, bone, show); }
     // A move-to of `t` s to `target`, then `then`, as one sequence on the hero.
     void moveThen(float t, eng::Vec2 target, void (*then)(ObjHero*));
     void playMovement(int index, float scaleX);

@@ -1,9 +1,12 @@
 #include "game/run/GameRun.h"
 
+#include <cmath>
+#include <limits>
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
+
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/input/Event.h"
@@ -13,16 +16,23 @@
 #include "engine/text/LabelAtlas.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
+#include "game/app/ReplaySession.h"
 #include "game/course/GlobalsData.h"
 #include "game/course/LayerMapManage.h"
 #include "game/objects/ObjBarrier.h"
 #include "game/objects/ObjFruit.h"
+#include "game/objects/ObjGhost.h"
 #include "game/objects/ObjHero.h"
 #include "game/objects/ObjIds.h"
 #include "game/toolkit/Audio.h"
 #include "game/toolkit/NodeTool.h"
 
 namespace {
+
+// The marks stand between the wall (z 0) and the hero (z 2), with the ghost.
+constexpr int kMarkZ = 1, kGhostZ = 1;
+constexpr float kEyeOffset = ObjHero::kEyeOffset;
+constexpr float kMarkSwell = 1.35f;
 
 // The effect index of each full-screen effect of the "tx" export.
 constexpr int kDoubleTx = 0, kFrozenTx = 1, kNewScoreTx = 2, kStartTx = 3;
@@ -77,6 +87,55 @@ void GameRun::initView() {
     }
     // The course follows the hero's eye height.
     if (course_) course_->setHero(hero_);
+    placeMarks();
+    const replay::Run* race = replay::Session::get().racing();
+    if (race && !race->track.empty()) {
+        ghost_ = ObjGhost::create(race->track);
+        if (ghost_) addChild(ghost_, kGhostZ);
+    }
+}
+
+void GameRun::placeMarks() {
+    GameData* data = GameData::getInstance();
+    constexpr int kRanked = 8;  // the ranking's rows, the best first
+    for (int i = 0; i < kRanked; ++i) {
+        const int d = data->getLengthRank(i);
+        if (d <= 0) continue;
+        const float y = markHeight(d);
+        for (int side = 0; side < 2; ++side) {
+            // The best's mark is drawn for each wall; the others' for the right one, mirrored.
+            auto* mark = eng::Sprite::create(i == 0 ? game_assets::kBestMarks[side] : game_assets::kRankMark);
+            if (!mark) continue;
+            const float w = mark->getContentSize().width;
+            if (i != 0 && side == 0) mark->setScaleX(-1);
+            mark->setPosition(side == 0 ? w / 2 : visibleSize_.width - w / 2, y);
+            addChild(mark, kMarkZ);
+            marks_.push_back(mark);
+        }
+    }
+}
+
+void GameRun::passBestMark() {
+    if (GameData::getInstance()->getLengthRank(0) <= 0) return;
+    for (std::size_t i = 0; i < 2 && i < marks_.size(); ++i) {
+        eng::Node* mark = marks_[i];
+        const float x = mark->getScaleX();
+        mark->runAction(eng::Sequence::create(
+            {eng::ScaleTo::create(0.15f, x * kMarkSwell, kMarkSwell), eng::ScaleTo::create(0.25f, x, 1.0f)}));
+    }
+}
+
+void GameRun::afterFrame() {
+    if (!started_ || isPause || !hero_) return;
+    replay::HeroFrame f;
+    f.x = hero_->getPositionX();
+    f.y = hero_->getPositionY();
+    f.state = static_cast<std::uint8_t>(hero_->getState());
+    f.visible = hero_->isVisible();
+    f.skill0 = hero_->getIsSkill0Show();
+    f.skill1 = hero_->getIsSkill1Show();
+    replay::Session::get().heroFrame(getScene(), f);
+    if (ghost_) ghost_->step();
 }
 
 void GameRun::contact() {
@@ -125,7 +184,22 @@ void GameRun::update(float dt) {
 }
 
 void GameRun::undatePathHeigt(float eyeHeight) {
-    setPathHeight(static_cast<int>(eyeHeight * 10.0f / 960.0f));
+    setPathHeight(distanceAt(eyeHeight));
+}
+
+int GameRun::distanceAt(float eyeHeight) {
+    return static_cast<int>(eyeHeight * 10.0f / 960.0f);
+}
+
+float GameRun::markHeight(int distance) {
+    // 96 points a unit, above the hero's start at eye height 0; then to the exact float, as the
+    // distance is counted in floats from the hero's height.
+    auto past = [distance](float y) { return distanceAt(y - kEyeOffset) > distance; };
+    float y = kEyeOffset + 96.0f * (static_cast<float>(distance) + 1);
+    constexpr float up = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 64 && !past(y); ++i) y = std::nextafter(y, up);
+    for (int i = 0; i < 64 && past(std::nextafter(y, -up)); ++i) y = std::nextafter(y, -up);
+    return y;
 }
 
 // ---- contacts
@@ -333,6 +407,7 @@ void GameRun::judgeNewDate() {
         Audio::getInstance()->playEffect(Sound::kNewRecord);
         newRecordShown_ = true;
         showPropNewScoreTx(true);
+        passBestMark();
     }
 }
 

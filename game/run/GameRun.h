@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "game/app/SceneBase.h"
@@ -19,6 +20,7 @@ class Node;
 
 class GameScene;
 class LayerMapManage;
+class ObjGhost;
 class ObjHero;
 
 class GameRun : public LayerBase {
@@ -50,6 +52,18 @@ public:
 
     // Distance: eye height × 10 / 960, truncated.
     void undatePathHeigt(float eyeHeight);
+    static int distanceAt(float eyeHeight);
+    // The lowest hero height at which the distance counts past `distance` (where its mark on the
+    // walls stands, and where passing the best plays the new-record effect).
+    static float markHeight(int distance);
+
+    // After each frame's updates, contacts and actions (the scene's after-update step): in a frame
+    // the run moved (started, not held by the shop) the hero is handed to the replay being
+    // recorded and the ghost, when the run races one, shows its next frame.
+    void afterFrame();
+    ObjGhost* getGhost() const { return ghost_; }
+    // The marks of the ranked distances on the walls, best first (two sprites each: left, right).
+    const std::vector<eng::Node*>& getMarks() const { return marks_; }
     // The outcome of the hero touching a pickup or an obstacle.
     void collision(eng::Node* fruit);
     void BarrierCollision(eng::Node* barrier);
@@ -91,6 +105,10 @@ public:
     GameScene* getGameScene() const { return scene_; }
 
 private:
+    // The marks of the record's ranked distances, taken when the run is built.
+    void placeMarks();
+    // The best's mark swells once as the hero passes it.
+    void passBestMark();
     // A full-screen effect of the "tx" export: created on first use, kept for the run.
     eng::Armature* effect(eng::Armature*& slot, int index);
     // Shows (restarting its animation) or hides one effect; with hidesAtEnd it hides itself when
@@ -111,6 +129,8 @@ private:
     eng::Size visibleSize_;
     LayerMapManage* course_ = nullptr;  // child
     ObjHero* hero_ = nullptr;           // child
+    ObjGhost* ghost_ = nullptr;         // child, when the run races a recorded one
+    std::vector<eng::Node*> marks_;     // children
     GameScene* scene_ = nullptr;        // owner, not reached through
     std::function<void(int)> onPropStarted_;
     std::function<void()> onFailed_;

@@ -20,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/app/GameData.h"
+#include "game/app/Race.h"
 #include "game/app/RankReplays.h"
 #include "game/app/ReplaySession.h"
 #include "platform/common/FramePacer.h"
@@ -254,6 +255,16 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
             if (!readWholeFile(f.path, "replay", standIns[static_cast<std::size_t>(f.frame - 1)])) return 2;
         rank_replays::setStandIns(std::move(standIns));
     }
+    // A replay standing for the best run's is read whole and checked too; the race buttons race it.
+    if (!options.bestReplay.empty()) {
+        std::string bytes, error;
+        if (!readWholeFile(options.bestReplay, "replay", bytes)) return 2;
+        if (!replay::decode(bytes, error)) {
+            std::fprintf(stderr, "bamboo-climb: %s: %s\n", options.bestReplay.c_str(), error.c_str());
+            return 2;
+        }
+        race::setStandIn(std::move(bytes));
+    }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
     // Every service the game runs on, started in order here and ended in reverse at the end.
@@ -360,6 +371,7 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
 
     runtime.end();
+    race::setStandIn("");
     // A replay watched inside the game that went out of step said so on screen; only --replay's is
     // the host's failure.
     if (session.writeFailed() || (played && !session.problem().empty())) code = code ? code : 1;

@@ -30,6 +30,7 @@ const char* usage() {
            "                    [--save PATH] [--clock SECONDS] [--seed N] [--mute] [--start "
            "menu|game|card]\n"
            "                    [--record FILE | --replay FILE [--replay-run N]] [--rank-replay R:FILE]...\n"
+           "                    [--best-replay FILE]\n"
            "       bamboo-climb [--headless] [--save PATH] --export-replay RANK FILE   (RANK 1 to 8, 1 the "
            "best)\n"
            "       bamboo-climb --dump-chunk PATH\n"
@@ -110,6 +111,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.rankReplays.push_back(f);
+        } else if (a == "--best-replay") {
+            if (!value(o.bestReplay)) return std::nullopt;
         } else if (a == "--replay-run") {
             if (!value(v)) return std::nullopt;
             if (!toInt(v, o.replayRun) || o.replayRun < 1) {
@@ -159,10 +162,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     // A replay plays its own input, from its own first scene.
     if (!o.replay.empty()) {
-        const char* other = !o.record.empty()   ? "--record"
-                            : !o.script.empty() ? "--script"
-                            : !o.start.empty()  ? "--start"
-                                                : nullptr;
+        const char* other = !o.record.empty()       ? "--record"
+                            : !o.bestReplay.empty() ? "--best-replay"
+                            : !o.script.empty()     ? "--script"
+                            : !o.start.empty()      ? "--start"
+                                                    : nullptr;
         if (other) {
             error = std::string("--replay plays a recorded run alone: not with ") + other;
             return std::nullopt;

@@ -32,6 +32,7 @@ struct Options {
     std::string exportFile;             // into this file
     // Stand-ins for the ranked runs' replays: the bytes of PATH, as they are, for ranked run F (1..8).
     std::vector<FrameFile> rankReplays;
+    std::string bestReplay;  // a replay file that stands for the best run's (races)
     bool mute = false;
     std::string start;      // first scene: "menu" (also when empty, the normal launch), "game", "card"
     std::string dumpChunk;  // print one chunk file's records and exit

@@ -1,6 +1,8 @@
 #include <climits>
 
 #include "engine/text/LabelTTF.h"
+#include "game/app/Race.h"
+#include "game/app/ReplayFormat.h"
 #include "game/menu/LayerRank.h"
 #include "tests/game/menu/MenuFixture.h"
 
@@ -117,6 +119,45 @@ TEST_F(LayerRankTest, AMissingTitleImageLeavesTheNumber) {
     EXPECT_EQ(r.distance, "600");
     EXPECT_EQ(r.title, "");
     EXPECT_EQ(problems.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The race button shows only with a race to start and a best run that can be raced: a replay that
+// reads and holds its hero's track.
+TEST_F(LayerRankTest, TheRaceButtonShowsOnlyWithABestRunToRace) {
+    replay::Run best;
+    best.seeds = {5, 9};
+    best.courseDraws = {true, false};
+    best.distance = 12;
+    best.frames = 10;
+    best.track = {{50, 400, 0, true, false, false}, {50, 408, 0, true, false, false}};
+    replay::File withTrack;
+    withTrack.runs = {best};
+    replay::File layoutOne = withTrack;  // written without the track
+    layoutOne.format = 1;
+    struct Case {
+        std::string standIn;
+        bool onRace;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"", true, false},                                       // the record keeps no replay
+        {replay::encode(withTrack), true, true},                 // a best run to race
+        {replay::encode(withTrack), false, false},               // nothing to start it
+        {replay::encode(layoutOne), true, false},                // no track: no ghost to race
+        {replay::encode(withTrack).substr(0, 30), true, false},  // a damaged replay
+    };
+    for (const Case& c : cases) {
+        race::setStandIn(c.standIn);
+        LayerRank* rank = board();
+        if (c.onRace) rank->setOnRace([] {});
+        EXPECT_EQ(rank->showsRace(), c.shows) << c.standIn.size() << " " << c.onRace;
+        scene()->removeChild(rank);
+    }
+    race::setStandIn("");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/armature/ArmatureDataManager.h"
@@ -275,6 +277,49 @@ TEST_F(GameRunTest, NewRecordOncePerRun) {
     for (const auto& e : events("sound"))
         if (e["file"] == "music/xinjilu.mp3") ++sounds;
     EXPECT_LE(sounds, 1);
+}
+
+TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
+    // To the float: the lowest hero height whose distance is past d.
+    for (int d : {0, 1, 2, 9, 61, 199, 200, 1234, 3399, 3400, 20000}) {
+        const float y = GameRun::markHeight(d);
+        EXPECT_EQ(GameRun::distanceAt(y - ObjHero::kEyeOffset), d + 1) << d;
+        EXPECT_EQ(GameRun::distanceAt(std::nextafter(y, 0.0f) - ObjHero::kEyeOffset), d) << d;
+    }
+    // A record of three runs: a mark on each wall for each, the best's its own image; none for the
+    // five empty rows.
+    const int ranked[] = {12, 9, 5};
+    for (int i = 0; i < 3; ++i) eng::KeyValueStore::get().setInteger("rank" + std::to_string(i), ranked[i]);
+    GameData::getInstance()->readLengthRank();
+    scene_ = GameScene::createScene();
+    eng::Director::get().replaceScene(scene_);
+    run = scene_->getGameLayer();
+    hero = run->getHero();
+    const auto& marks = run->getMarks();
+    ASSERT_EQ(marks.size(), 6u);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i]->getPositionY(), GameRun::markHeight(ranked[i / 2])) << i;
+        EXPECT_EQ(marks[i]->getPositionX() < 270, i % 2 == 0) << i;
+        EXPECT_EQ(marks[i]->getLocalZOrder(), 1);
+    }
+    EXPECT_GT(marks[0]->getContentSize().width, marks[2]->getContentSize().width);
+    EXPECT_EQ(run->getGhost(), nullptr) << "no race, no ghost";
+    // The new-record effect comes in the frame the hero reaches the best's mark.
+    start();
+    trace.clear();
+    auto recordShown = [this] {
+        for (const auto& e : events("effect"))
+            if (e["name"] == "newrecord" && e["show"] == true) return true;
+        return false;
+    };
+    float before = hero->getPositionY();
+    for (int f = 0; f < 400 && !recordShown(); ++f) {
+        before = hero->getPositionY();
+        frames(1);
+    }
+    ASSERT_TRUE(recordShown());
+    EXPECT_LT(before, marks[0]->getPositionY());
+    EXPECT_GE(hero->getPositionY(), marks[0]->getPositionY());
 }
 
 TEST_F(GameRunTest, StartEffectThenLevelOneBanner) {

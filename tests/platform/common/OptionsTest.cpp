@@ -188,6 +188,9 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
         {{"--rank-replay", "0:a.bcr"}, "--rank-replay: expected RANK:PATH with RANK 1 to 8, got '0:a.bcr'"},
         {{"--rank-replay", "9:a.bcr"}, "--rank-replay: expected RANK:PATH with RANK 1 to 8, got '9:a.bcr'"},
         {{"--rank-replay", "a.bcr"}, "--rank-replay: expected RANK:PATH with RANK 1 to 8, got 'a.bcr'"},
+        {{"--best-replay", "a.bcr", "--replay", "b.bcr"},
+         "--replay plays a recorded run alone: not with --best-replay"},
+        {{"--best-replay"}, "--best-replay needs a value"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -201,10 +204,10 @@ TEST(ParseOptions, BadArgumentsGiveOneLine) {
 TEST(ParseOptions, UsageNamesEveryOption) {
     const std::string text = host::usage();
     for (const char* name :
-         {"--headless", "--frames",       "--script", "--trace",  "--screenshot", "--dump-scene", "--assets",
-          "--save",     "--clock",        "--seed",   "--mute",   "--start",      "--dump-chunk", "--preview",
-          "--out",      "--check-assets", "--record", "--replay", "--replay-run", "--rank-replay",
-          "--export-replay"})
+         {"--headless",   "--frames",      "--script",       "--trace",        "--screenshot", "--dump-scene",
+          "--assets",     "--save",        "--clock",        "--seed",         "--mute",       "--start",
+          "--dump-chunk", "--preview",     "--out",          "--check-assets", "--record",     "--replay",
+          "--replay-run", "--rank-replay", "--export-replay"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
