@@ -65,10 +65,19 @@ bool WebHost::start(const Options& options) {
     HostBridge::setHost(this);
     app_ = createApplication(options);
     HostBridge::setApplication(app_.get());
+    // The sounds and a run's files come in a pack the page fetches after these: until it is in,
+    // nothing reads them (the menu never does).
+    laterArrived_ = page::laterAssetsMounted();
+    laterFollowed_ = laterArrived_;
+    if (!laterArrived_) eng::AudioEngine::get().deferLoads(true);
     if (!app_ || !app_->applicationDidFinishLaunching()) {
         drainTrace();
         page::failed("the game did not start");
         return false;
+    }
+    if (!laterArrived_) {
+        laterFlow_.wrap(GameFlow::get());
+        GameFlow::set(&laterFlow_);
     }
     if (drainTrace()) page::syncSaves();
     theHost = this;
@@ -87,6 +96,7 @@ void WebHost::tick() {
     const int frames = pacer_->framesDue();
     if (frames == 0) return;
 
+    followLaterAssets();
     pollEvents();
     bool saved = false;
     for (int i = 0; i < frames && !quit_; ++i) {
@@ -95,6 +105,42 @@ void WebHost::tick() {
         saved = drainTrace() || saved;
     }
     if (saved) page::syncSaves();
+    // One held sound a frame, after the frame (a file decodes in a few milliseconds).
+    if (laterFollowed_) eng::AudioEngine::get().loadDeferred();
+}
+
+void WebHost::followLaterAssets() {
+    if (laterFollowed_ || !laterArrived_) return;
+    laterFollowed_ = true;
+    eng::AudioEngine::get().deferLoads(false);
+    laterFlow_.release();
+}
+
+void WebHost::LaterFlow::release() {
+    ready_ = true;
+    if (heldRun_ && inner_) inner_->toNewRun(*heldRun_);
+    heldRun_.reset();
+}
+
+void WebHost::LaterFlow::toMenu(float fade) {
+    if (inner_) inner_->toMenu(fade);
+}
+
+void WebHost::LaterFlow::toNewRun(float fade) {
+    if (!ready_)
+        heldRun_ = fade;
+    else if (inner_)
+        inner_->toNewRun(fade);
+}
+
+bool WebHost::LaterFlow::prefetchRun(int step) {
+    if (step < last_) skipped_ = 0;  // a new menu counts from 0 again
+    last_ = step;
+    if (!ready_) {
+        ++skipped_;
+        return true;
+    }
+    return inner_ && inner_->prefetchRun(step - skipped_);
 }
 
 void WebHost::runFrame(bool draw) {
