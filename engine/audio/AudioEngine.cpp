@@ -75,6 +75,7 @@ void AudioEngine::shutdown() {
     queued_.clear();
     heldTrack_.reset();
     deferring_ = false;
+    deviceLater_ = false;
 }
 
 AudioBackend& AudioEngine::backend() {
@@ -123,6 +124,22 @@ void AudioEngine::traceMusic(const char* action) const {
 void AudioEngine::traceEffects(const char* action) const {
     Trace& trace = Trace::get();
     if (trace.enabled()) trace.emit("effects", {{"action", action}});
+}
+
+void AudioEngine::initLater(bool allowDevice) {
+    init(false);
+    deviceLater_ = allowDevice;
+    deferring_ = true;
+}
+
+void AudioEngine::deferLoads(bool on) {
+    deferring_ = on;
+    if (on || !deviceLater_) return;
+    deviceLater_ = false;
+    // Nothing was loaded into the silent backend meanwhile, and the held track waits in heldTrack_.
+    settle();
+    backend_.reset();  // the silent backend lets go of the mixer before the device takes it
+    backend_ = openBackend(true);
 }
 
 bool AudioEngine::loadDeferred() {

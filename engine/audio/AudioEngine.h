@@ -67,7 +67,11 @@ public:
     // track asked for (with its pauses and resumes) starts once it is loaded. Switched off, the
     // queue stays; loadDeferred() then loads one queued file a call (the track first). The trace
     // records every request as it comes.
-    void deferLoads(bool on) { deferring_ = on; }
+    void deferLoads(bool on);
+    // Starts with loads deferred and the silent backend; the device (when `allowDevice`) opens
+    // when deferLoads(false) is called, before any file is loaded: opening it is part of a slow
+    // start that the files would not be there for anyway.
+    void initLater(bool allowDevice);
     bool loadsDeferred() const { return deferring_; }
     // Loads the next queued file; false when none was left.
     bool loadDeferred();
@@ -96,6 +100,7 @@ private:
     std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;
     bool deferring_ = false;
+    bool deviceLater_ = false;                          // initLater: the device opens when loads resume
     std::vector<std::pair<std::string, bool>> queued_;  // path, music
     struct HeldTrack {
         std::string path;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
@@ -62,14 +63,17 @@ bool WebHost::start(const Options& options) {
     director.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     director.setRenderer(renderer_.get());
     eng::Trace::get().setFrame(0);
+    // No threads to decode images on: each waits until it is first drawn or the frames have time,
+    // so the first frame decodes only what it shows.
+    eng::ImageDecoder::get().deferWithoutWorkers(true);
     HostBridge::setHost(this);
-    app_ = createApplication(options);
-    HostBridge::setApplication(app_.get());
     // The sounds and a run's files come in a pack the page fetches after these: until it is in,
-    // nothing reads them (the menu never does).
+    // nothing reads them (the menu never does), and the sound device waits too.
     laterArrived_ = page::laterAssetsMounted();
     laterFollowed_ = laterArrived_;
-    if (!laterArrived_) eng::AudioEngine::get().deferLoads(true);
+    if (!laterArrived_) startSoundLater(options);
+    app_ = createApplication(options);
+    HostBridge::setApplication(app_.get());
     if (!app_ || !app_->applicationDidFinishLaunching()) {
         drainTrace();
         page::failed("the game did not start");
@@ -105,8 +109,9 @@ void WebHost::tick() {
         saved = drainTrace() || saved;
     }
     if (saved) page::syncSaves();
-    // One held sound a frame, after the frame (a file decodes in a few milliseconds).
-    if (laterFollowed_) eng::AudioEngine::get().loadDeferred();
+    // In the frame's spare time, after it: one held sound, else one image nothing has drawn yet (a
+    // hidden panel's, the run's), each a few milliseconds.
+    if (!laterFollowed_ || !eng::AudioEngine::get().loadDeferred()) eng::ImageDecoder::get().decodeNext();
 }
 
 void WebHost::followLaterAssets() {

@@ -136,11 +136,13 @@ TEST_P(AudioTest, MissingOrBrokenFilesAreNoOpsReportedOncePerFile) {
     EXPECT_EQ(trace, (std::vector<Json>{music("stop", "track.mp3")}));
 }
 
-TEST_P(AudioTest, DeferredLoadsReadNothingUntilTheFilesAreThereThenTheHeldTrackStartsAsLastAsked) {
+TEST_P(AudioTest, StartedLaterReadsNothingUntilTheFilesAreThereThenTheHeldTrackStartsAsLastAsked) {
     std::ifstream in(test::sourceDir() / "tests/engine/audio/fixtures/track.mp3", std::ios::binary);
     const std::string track(std::istreambuf_iterator<char>(in), {});
     ASSERT_GT(track.size(), 2000u);
-    audio().deferLoads(true);
+    // Started later: silent, and no file read, until the loads resume; then the device opens.
+    audio().initLater(GetParam());
+    EXPECT_FALSE(audio().hasDevice());
     // None of these files is there yet: nothing is read, so nothing is reported or marked failed.
     audio().preloadBackgroundMusic("late-track.mp3");
     audio().preloadEffect("late-effect.mp3");
@@ -154,6 +156,7 @@ TEST_P(AudioTest, DeferredLoadsReadNothingUntilTheFilesAreThereThenTheHeldTrackS
     assets.write("late-track.mp3", track);
     assets.write("late-effect.mp3", track);
     audio().deferLoads(false);
+    EXPECT_EQ(audio().hasDevice(), GetParam());
     int steps = 0;
     while (audio().loadDeferred()) ++steps;
     EXPECT_EQ(steps, 3);                               // the held track, then the two queued files
