@@ -100,7 +100,8 @@ void WebHost::tick() {
     const int frames = pacer_->framesDue();
     if (frames == 0) return;
 
-    followLaterAssets();
+    // The first frame shows before anything that can wait (the later files, spare-time work).
+    if (frame_ > 0) followLaterAssets();
     pollEvents();
     bool saved = false;
     for (int i = 0; i < frames && !quit_; ++i) {
@@ -111,7 +112,8 @@ void WebHost::tick() {
     if (saved) page::syncSaves();
     // In the frame's spare time, after it: one held sound, else one image nothing has drawn yet (a
     // hidden panel's, the run's), each a few milliseconds.
-    if (!laterFollowed_ || !eng::AudioEngine::get().loadDeferred()) eng::ImageDecoder::get().decodeNext();
+    if (frame_ > 1 && (!laterFollowed_ || !eng::AudioEngine::get().loadDeferred()))
+        eng::ImageDecoder::get().decodeNext();
 }
 
 void WebHost::followLaterAssets() {
