@@ -101,7 +101,8 @@ void WebHost::tick() {
     if (frames == 0) return;
 
     // The first frame shows before anything that can wait (the later files, spare-time work).
-    if (frame_ > 0) followLaterAssets();
+    // Following them opens the sound device: the held sounds load from the next animation frame.
+    const bool followedNow = frame_ > 0 && followLaterAssets();
     pollEvents();
     bool saved = false;
     for (int i = 0; i < frames && !quit_; ++i) {
@@ -112,15 +113,16 @@ void WebHost::tick() {
     if (saved) page::syncSaves();
     // In the frame's spare time, after it: one held sound, else one image nothing has drawn yet (a
     // hidden panel's, the run's), each a few milliseconds.
-    if (frame_ > 1 && (!laterFollowed_ || !eng::AudioEngine::get().loadDeferred()))
+    if (frame_ > 1 && !followedNow && (!laterFollowed_ || !eng::AudioEngine::get().loadDeferred()))
         eng::ImageDecoder::get().decodeNext();
 }
 
-void WebHost::followLaterAssets() {
-    if (laterFollowed_ || !laterArrived_) return;
+bool WebHost::followLaterAssets() {
+    if (laterFollowed_ || !laterArrived_) return false;
     laterFollowed_ = true;
     eng::AudioEngine::get().deferLoads(false);
     laterFlow_.release();
+    return true;
 }
 
 void WebHost::LaterFlow::release() {

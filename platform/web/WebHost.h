@@ -67,8 +67,9 @@ private:
     };
 
     void pollEvents();
-    // Once the page has the later pack in: sounds load (one file a frame), a held run starts.
-    void followLaterAssets();
+    // Once the page has the later pack in: sounds load (one file a frame), a held run starts; true
+    // in the call that did so.
+    bool followLaterAssets();
     void runFrame(bool draw);
     // Hands the frame's trace events to the page (when it asked for them); true when a save has
     // reached the file since the last call.
