@@ -388,6 +388,7 @@
     preRun: [function () {
       load.preRun = performance.now();
       var FS = Module.FS;
+      later.fsReady = true;
       mountLater();
       FS.mkdir("/save");
       FS.mount(FS.filesystems.IDBFS, {}, "/save");
@@ -423,7 +424,7 @@
   // Fetched once the game's own files are in, so that it does not share the link with them; its
   // files are written into /assets as soon as both it and the file system are there, and the game
   // is told (until then it holds its sounds and any run back). A game started on a run waits for it.
-  var later = { files: null, mounted: false, told: false, tries: 0 };
+  var later = { files: null, fsReady: false, mounted: false, told: false, tries: 0 };
   function fetchLater() {
     fetch("bamboo-climb-later.data").then(function (response) {
       if (!response.ok) throw new Error("bamboo-climb-later.data: HTTP " + response.status);
@@ -460,7 +461,8 @@
   }
   function mountLater() {
     var FS = Module.FS;
-    if (!later.files || !FS || later.mounted) return tellLater();
+    // The file system takes files once the runtime has its memory: from its preRun on.
+    if (!later.files || !later.fsReady || later.mounted) return tellLater();
     later.files.forEach(function (f) {
       var slash = f.path.lastIndexOf("/");
       if (slash > 0) FS.mkdirTree("/assets/" + f.path.slice(0, slash));
