@@ -72,6 +72,10 @@ void AudioEngine::shutdown() {
     readyEffects_.clear();
     readyMusic_.clear();
     track_.clear();
+    queued_.clear();
+    heldTrack_.reset();
+    deferring_ = false;
+    deviceLater_ = false;
 }
 
 AudioBackend& AudioEngine::backend() {
@@ -122,11 +126,57 @@ void AudioEngine::traceEffects(const char* action) const {
     if (trace.enabled()) trace.emit("effects", {{"action", action}});
 }
 
+void AudioEngine::initLater(bool allowDevice) {
+    init(false);
+    deviceLater_ = allowDevice;
+    deferring_ = true;
+}
+
+void AudioEngine::deferLoads(bool on) {
+    deferring_ = on;
+    if (on || !deviceLater_) return;
+    deviceLater_ = false;
+    // Nothing was loaded into the silent backend meanwhile, and the held track waits in heldTrack_.
+    settle();
+    backend_.reset();  // the silent backend lets go of the mixer before the device takes it
+    backend_ = openBackend(true);
+}
+
+bool AudioEngine::loadDeferred() {
+    if (heldTrack_) {
+        HeldTrack held = std::move(*heldTrack_);
+        heldTrack_.reset();
+        if (prepare(held.path, true) && backend().playMusic(held.path, held.loop)) {
+            if (held.paused) backend().pauseMusic();
+        } else if (track_ == held.path) {
+            track_.clear();
+        }
+        return true;
+    }
+    if (queued_.empty()) return false;
+    auto [path, music] = std::move(queued_.front());
+    queued_.erase(queued_.begin());
+    prepare(path, music);
+    return true;
+}
+
 void AudioEngine::preloadBackgroundMusic(const std::string& path) {
+    if (deferring_) {
+        queued_.emplace_back(path, true);
+        return;
+    }
     prepare(path, true);
 }
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    if (deferring_) {
+        if (!track_.empty() && !heldTrack_) backend().stopMusic();  // replaced, even before it loads
+        heldTrack_ = HeldTrack{path, loop, false};
+        track_ = path;
+        traceMusic("play");
+        return;
+    }
+    heldTrack_.reset();
     if (!prepare(path, true) || !backend().playMusic(path, loop)) return;
     track_ = path;
     traceMusic("play");
@@ -134,25 +184,34 @@ void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
 
 void AudioEngine::pauseBackgroundMusic() {
     if (track_.empty()) return;
-    backend().pauseMusic();
+    if (heldTrack_)
+        heldTrack_->paused = true;
+    else
+        backend().pauseMusic();
     traceMusic("pause");
 }
 
 void AudioEngine::resumeBackgroundMusic() {
     if (track_.empty()) return;
-    backend().resumeMusic();
+    if (heldTrack_)
+        heldTrack_->paused = false;
+    else
+        backend().resumeMusic();
     traceMusic("resume");
 }
 
 void AudioEngine::rewindBackgroundMusic() {
     if (track_.empty()) return;
-    backend().rewindMusic();
+    if (!heldTrack_) backend().rewindMusic();  // a held track starts from its beginning
     traceMusic("rewind");
 }
 
 void AudioEngine::stopBackgroundMusic() {
     if (track_.empty()) return;
-    backend().stopMusic();
+    if (heldTrack_)
+        heldTrack_.reset();
+    else
+        backend().stopMusic();
     traceMusic("stop");
     track_.clear();
 }
@@ -163,10 +222,15 @@ bool AudioEngine::isBackgroundMusicPlaying() const {
 }
 
 void AudioEngine::preloadEffect(const std::string& path) {
+    if (deferring_) {
+        queued_.emplace_back(path, false);
+        return;
+    }
     prepare(path, false);
 }
 
 int AudioEngine::playEffect(const std::string& path) {
+    if (deferring_ && !readyEffects_.count(path)) return -1;  // its file may not be there yet
     if (!prepare(path, false)) return -1;
     int id = backend().playEffect(path);
     if (id < 0) return -1;

@@ -10,8 +10,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct SDL_Thread;
 
@@ -59,6 +62,20 @@ public:
     // false with the reason in `error`. Works with or without init().
     static bool canDecode(const std::string& file, std::string* error = nullptr);
 
+    // Loads held back (the web page, whose sound files arrive after the first frame): while on,
+    // preloads are queued and no file is read; an effect asked for meanwhile does not play, and the
+    // track asked for (with its pauses and resumes) starts once it is loaded. Switched off, the
+    // queue stays; loadDeferred() then loads one queued file a call (the track first). The trace
+    // records every request as it comes.
+    void deferLoads(bool on);
+    // Starts with loads deferred and the silent backend; the device (when `allowDevice`) opens
+    // when deferLoads(false) is called, before any file is loaded: opening it is part of a slow
+    // start that the files would not be there for anyway.
+    void initLater(bool allowDevice);
+    bool loadsDeferred() const { return deferring_; }
+    // Loads the next queued file; false when none was left.
+    bool loadDeferred();
+
     ~AudioEngine();
 
 private:
@@ -82,6 +99,14 @@ private:
     std::set<std::string> failed_;
     std::set<std::string> readyEffects_, readyMusic_;  // loaded by the backend in use
     std::string track_;
+    bool deferring_ = false;
+    bool deviceLater_ = false;                          // initLater: the device opens when loads resume
+    std::vector<std::pair<std::string, bool>> queued_;  // path, music
+    struct HeldTrack {
+        std::string path;
+        bool loop = false, paused = false;
+    };
+    std::optional<HeldTrack> heldTrack_;  // asked for while loads were deferred
 };
 
 }  // namespace eng

@@ -9,6 +9,9 @@
 
 #ifdef BC_LIBPNG
 #include <png.h>
+#else
+#include <SDL.h>
+#include <SDL_image.h>
 #endif
 
 namespace eng {
@@ -25,13 +28,11 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
            std::uint32_t(p[3]);
 }
 
-#ifdef BC_LIBPNG
 bool everyPixelOpaque(const std::vector<std::uint8_t>& rgba) {
     for (std::size_t i = 3; i < rgba.size(); i += 4)
         if (rgba[i] != 255) return false;
     return true;
 }
-#endif
 
 }  // namespace
 
@@ -85,7 +86,29 @@ DecodedImage decodePng(const std::vector<std::uint8_t>& file) {
     png_image_free(&image);
     out.opaque = everyPixelOpaque(out.rgba);
 #else
-    out.error = "no PNG decoder in this build";
+    // SDL_image's decoder (the web build's), one file at a time on the thread that asks.
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!rgba) {
+        out.error = IMG_GetError();
+        if (out.error.empty()) out.error = "damaged image data";
+        return out;
+    }
+    if (rgba->w != out.width || rgba->h != out.height) {
+        SDL_FreeSurface(rgba);
+        out.error = "the PNG header is read two ways";
+        return out;
+    }
+    const std::size_t row = std::size_t(out.width) * 4;
+    out.rgba.resize(row * std::size_t(out.height));
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(
+            out.rgba.data() + row * std::size_t(y),
+            static_cast<const std::uint8_t*>(rgba->pixels) + std::size_t(rgba->pitch) * std::size_t(y), row);
+    SDL_FreeSurface(rgba);
+    out.opaque = everyPixelOpaque(out.rgba);
 #endif
     return out;
 }
@@ -137,7 +160,30 @@ void ImageDecoder::stop() {
 
 bool ImageDecoder::running() const {
     std::lock_guard lock(mutex_);
-    return !workers_.empty();
+    return !workers_.empty() || deferred_;
+}
+
+void ImageDecoder::deferWithoutWorkers(bool on) {
+    std::lock_guard lock(mutex_);
+    deferred_ = on;
+}
+
+bool ImageDecoder::decodeNext() {
+    std::unique_lock lock(mutex_);
+    if (queue_.empty()) return false;
+    std::shared_ptr<Job> job = std::move(queue_.front());
+    queue_.pop_front();
+    job->state = Job::State::Decoding;
+    ++busy_;
+    lock.unlock();
+    DecodedImage image = decodePng(job->file);
+    lock.lock();
+    job->image = std::move(image);
+    job->file = {};
+    job->state = Job::State::Done;
+    --busy_;
+    done_.notify_all();
+    return true;
 }
 
 ImageDecoder::~ImageDecoder() {

@@ -5,8 +5,10 @@
 // pixels waits for it (wait): a job a worker is decoding is waited for, one no worker has started
 // yet is decoded at once on the calling thread. Workers only run libpng on memory they own; they
 // touch no SDL state and report nothing: the error of a file that does not decode travels with the
-// job, and the thread that takes the result reports it. Not started (the default, and always in
-// the web build), nothing is deferred: the cache decodes as it loads.
+// job, and the thread that takes the result reports it. Not started (the default), nothing is
+// deferred: the cache decodes as it loads. Deferred without workers (the web page, which has no
+// threads), a file is decoded where it is first needed, or by decodeNext in a frame's spare time:
+// the images of hidden panels do not hold up the first frame.
 #pragma once
 
 #include <condition_variable>
@@ -57,7 +59,12 @@ public:
     // Finishes the decodes in progress and stops the workers. Jobs still queued stay queued: the
     // first wait for one decodes it on the waiting thread.
     void stop();
+    // True while files are queued rather than decoded as they load: workers run, or decodes wait.
     bool running() const;
+    // Decodes wait for their first use or for decodeNext, without workers (a build without threads).
+    void deferWithoutWorkers(bool on);
+    // Decodes the oldest queued file on this thread; false when none was queued.
+    bool decodeNext();
     // The number of workers that suits this process: the cores it may run on less the main thread,
     // at most four (none on a single core, where a worker would only take turns with the frame).
     static int suitableThreads();
@@ -88,6 +95,7 @@ private:
     std::vector<std::thread> workers_;
     int busy_ = 0;
     bool stopping_ = false;
+    bool deferred_ = false;  // deferWithoutWorkers
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -111,6 +112,84 @@ const std::vector<Texture::Span>& Texture::visibleSpans() {
     spansFound_ = true;
     if (hasPixels() && !opaque_) spans_ = findVisibleSpans(surface_, width_, height_);
     return spans_;
+}
+
+const std::vector<Texture::Span>& Texture::filteredSpans() {
+    if (filteredFound_) return filteredSpans_;
+    filteredFound_ = true;
+    const std::vector<Span>& spans = visibleSpans();
+    if (spans.empty()) return filteredSpans_;
+    // Texels already drawn by a rectangle of the list.
+    std::vector<std::uint8_t> taken(std::size_t(width_) * std::size_t(height_), 0);
+    auto at = [&](int x, int y) -> std::uint8_t& {
+        return taken[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+    };
+    auto take = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) at(x, y) = 1;
+    };
+    auto isFree = [&](int x0, int y0, int x1, int y1) {
+        if (x0 < 0 || y0 < 0 || x1 > width_ || y1 > height_) return false;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y)) return false;
+        return true;
+    };
+    for (const Span& s : spans) take(s.x, s.y, s.x + s.w, s.y + s.h);
+    // Each span grows by a texel on every side that lies wholly in no other rectangle.
+    std::vector<Span> grown;
+    grown.reserve(spans.size());
+    for (const Span& s : spans) {
+        int x0 = s.x, y0 = s.y, x1 = s.x + s.w, y1 = s.y + s.h;
+        if (isFree(x0 - 1, y0, x0, y1)) {
+            take(x0 - 1, y0, x0, y1);
+            --x0;
+        }
+        if (isFree(x1, y0, x1 + 1, y1)) {
+            take(x1, y0, x1 + 1, y1);
+            ++x1;
+        }
+        if (isFree(x0, y0 - 1, x1, y0)) {
+            take(x0, y0 - 1, x1, y0);
+            --y0;
+        }
+        if (isFree(x0, y1, x1, y1 + 1)) {
+            take(x0, y1, x1, y1 + 1);
+            ++y1;
+        }
+        grown.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    filteredSpans_ = grown;
+    // What is left of the texels round each span (partly another's side, the corners): runs of
+    // free texels one texel thick.
+    auto runs = [&](int x0, int y0, int x1, int y1) {  // a row (y1 = y0 + 1) or a column
+        const bool row = y1 - y0 == 1;
+        const int n = row ? x1 - x0 : y1 - y0;
+        for (int i = 0; i < n;) {
+            const int x = row ? x0 + i : x0, y = row ? y0 : y0 + i;
+            if (x < 0 || y < 0 || x >= width_ || y >= height_ || at(x, y)) {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (j < n) {
+                const int xx = row ? x0 + j : x0, yy = row ? y0 : y0 + j;
+                if (xx < 0 || yy < 0 || xx >= width_ || yy >= height_ || at(xx, yy)) break;
+                at(xx, yy) = 1;
+                ++j;
+            }
+            filteredSpans_.push_back(row ? Span{x0 + i, y0, j - i, 1} : Span{x0, y0 + i, 1, j - i});
+            i = j;
+        }
+    };
+    for (const Span& s : spans) {
+        const int x0 = s.x, y0 = s.y, x1 = s.x + s.w, y1 = s.y + s.h;
+        runs(x0 - 1, y0 - 1, x1 + 1, y0);
+        runs(x0 - 1, y1, x1 + 1, y1 + 1);
+        runs(x0 - 1, y0, x0, y1);
+        runs(x1, y0, x1 + 1, y1);
+    }
+    return filteredSpans_;
 }
 
 SDL_Texture* Texture::gpuTexture(SDL_Renderer* renderer) {

@@ -46,6 +46,12 @@ public:
     // The spans the software renderer copies rather than the whole image (findVisibleSpans), found
     // on first use; none for an opaque image.
     const std::vector<Span>& visibleSpans();
+    // The rectangles a GPU draws instead, since it filters (a pixel at a span's edge reads the
+    // texels round it): the spans, each a texel wider on the sides where that lies in no other,
+    // then runs of the texels round them still left; together they hold every texel within a
+    // texel of a visible one, and no two overlap (a partly transparent texel drawn twice would be
+    // blended twice).
+    const std::vector<Span>& filteredSpans();
 
     // CPU pixels (RGBA32), or null for render targets and for an image whose file did not decode.
     SDL_Surface* surface() const { return hasPixels() ? surface_ : nullptr; }
@@ -104,6 +110,8 @@ private:
     mutable bool opaque_ = false;
     bool spansFound_ = false;
     std::vector<Span> spans_;
+    std::vector<Span> filteredSpans_;
+    bool filteredFound_ = false;
     std::string name_;
 };
 

@@ -97,16 +97,16 @@ void Sprite::drawImage(Renderer& renderer, const DrawState& state) {
         drawPart(renderer, state, whole);
         return;
     }
-    const auto& spans = texture->visibleSpans();
+    // Each a texel wider where no other span is (a filtered picture reads the neighbours of its
+    // edge texels), none overlapping another.
+    const auto& spans = texture->filteredSpans();
     if (spans.empty()) {
         drawPart(renderer, state, whole);
         return;
     }
     const int w = texture->width(), h = texture->height();
     for (const Texture::Span& span : spans) {
-        // A texel more each way: a filtered picture reads the neighbours of its edge texels.
-        const int x0 = std::max(0, span.x - 1), x1 = std::min(w, span.x + span.w + 1);
-        const int y0 = std::max(0, span.y - 1), y1 = std::min(h, span.y + span.h + 1);
+        const int x0 = span.x, x1 = span.x + span.w, y0 = span.y, y1 = span.y + span.h;
         // The part's y counts up from the bottom; the span's rows count down from the top.
         drawPart(renderer, state,
                  Rect(float(x0) / float(w), 1.0f - float(y1) / float(h), float(x1 - x0) / float(w),

@@ -4,6 +4,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Log.h"
+#include "engine/input/Event.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ComArmature.h"
 #include "engine/ui/SceneReader.h"
@@ -74,6 +75,7 @@ void LayerMenu::initView() {
         // Without its intro the menu would never appear: show it at once.
         revealMenu();
     }
+    finishIntroOnTap(intro);
     startIdleLife(title);
     // Each counter's number starts right of its icon, however many digits it has.
     for (int tag : {kCoins, kStock0, kStock1})
@@ -82,6 +84,20 @@ void LayerMenu::initView() {
     if (eng::ui::Widget* ui = PanelTool::layoutRoot(buttons, kFile))
         for (int tag : {kPlay, kRank, kShop, kSettings, kHelp})
             PanelTool::attachButton(ui, tag, kFile, [this](int t) { onButton(t); });
+}
+
+void LayerMenu::finishIntroOnTap(eng::Node* intro) {
+    // A tap while the intro plays finishes it: the menu shows as at the end of its first loop. The
+    // tap itself presses nothing (the buttons were not to be seen where it landed).
+    if (!intro) return;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this, intro](eng::Touch*, eng::Event*) {
+        if (!intro->isVisible()) return false;
+        revealMenu();
+        return true;
+    };
+    addEventListener(listener);
 }
 
 void LayerMenu::startIdleLife(eng::Node* title) {

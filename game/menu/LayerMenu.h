@@ -1,5 +1,5 @@
-// The main menu: the intro animation, then (after its first loop) the title art, the five buttons
-// (play, ranking, shop, settings, help) and the coin and skill-item counters.
+// The main menu: the intro animation, then (after its first loop, or at once on a tap) the title art, the
+// five buttons (play, ranking, shop, settings, help) and the coin and skill-item counters.
 #pragma once
 
 #include <functional>
@@ -29,6 +29,7 @@ public:
 private:
     void onButton(int tag);
     void revealMenu();
+    void finishIntroOnTap(eng::Node* intro);
     void startIdleLife(eng::Node* title);
 
     MenuScene* scene_ = nullptr;  // owner, not owned, not reached through

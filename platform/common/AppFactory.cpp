@@ -33,6 +33,11 @@ void startSound(const Options& options) {
     g_soundStarted = true;
 }
 
+void startSoundLater(const Options& options) {
+    eng::AudioEngine::get().initLater(wantsDevice(options));
+    g_soundStarted = true;
+}
+
 void startGameServices(const Options& options) {
     const bool soundStarted = std::exchange(g_soundStarted, false);
     // What the host activity does before the game starts: the save store, the sound device (unless

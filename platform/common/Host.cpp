@@ -267,6 +267,10 @@ int runHost(const Options& options, Backend& backend, HostBridge::Host* answer,
     }
     // The renderer outlives the runtime, which releases the textures on its device.
     eng::Renderer renderer(backend.renderer());
+    // On a GPU renderer (the window) sprites draw only their images' visible spans: less fill to
+    // blend, which under a driver drawing on the processor is most of the window's cost. The
+    // software renderer (headless) has its own way and is not changed by it.
+    renderer.setDrawsVisibleSpans(true);
     // Every service the game runs on, started in order here and ended in reverse at the end.
     Runtime runtime;
     if (!runtime.startTrace(options.trace)) return 1;

@@ -91,6 +91,10 @@ std::unique_ptr<Backend> createDesktopBackend(const std::function<void()>& video
 // Starts the sound device's search on a thread of its own (AudioEngine::initInBackground), for the
 // next createApplication to take instead of searching itself.
 void startSound(const Options& options);
+// Sound whose files arrive later (the web page): the device opens and the files load only once
+// AudioEngine::deferLoads(false) says they are there (AudioEngine::initLater), for the next
+// createApplication to take.
+void startSoundLater(const Options& options);
 
 }  // namespace host
 

@@ -10,6 +10,9 @@ namespace {
 EM_JS(int, jsTraceWanted, (), {
     return Module.bcPage && Module.bcPage.traceWanted ? 1 : 0;
 });
+EM_JS(int, jsLaterMounted, (), {
+    return Module.bcPage && Module.bcPage.laterMounted && Module.bcPage.laterMounted() ? 1 : 0;
+});
 EM_JS(void, jsCall, (const char* name, const char* text), {
     var page = Module.bcPage;
     var f = page && page[UTF8ToString(name)];
@@ -21,6 +24,10 @@ EM_JS(void, jsCall, (const char* name, const char* text), {
 
 bool traceWanted() {
     return jsTraceWanted() != 0;
+}
+
+bool laterAssetsMounted() {
+    return jsLaterMounted() != 0;
 }
 
 void trace(const std::string& json) {

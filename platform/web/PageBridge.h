@@ -8,6 +8,9 @@ namespace host::web::page {
 
 // The page asked for the game's trace (its address has ?trace).
 bool traceWanted();
+// The later pack's files (a run's images, the chunks, the sounds) are in /assets already; else the
+// page calls bc_web_later_assets once they are.
+bool laterAssetsMounted();
 // One trace event as its JSON text, the same line the desktop trace file gets.
 void trace(const std::string& json);
 // A write to the save store was committed: copy the store to the browser's storage.

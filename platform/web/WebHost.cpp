@@ -7,6 +7,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
 #include "engine/director/Director.h"
+#include "engine/render/ImageDecoder.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/KeyValueStore.h"
@@ -63,13 +64,25 @@ bool WebHost::start(const Options& options) {
     director.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
     director.setRenderer(renderer_.get());
     eng::Trace::get().setFrame(0);
+    // No threads to decode images on: each waits until it is first drawn or the frames have time,
+    // so the first frame decodes only what it shows.
+    eng::ImageDecoder::get().deferWithoutWorkers(true);
     HostBridge::setHost(this);
+    // The sounds and a run's files come in a pack the page fetches after these: until it is in,
+    // nothing reads them (the menu never does), and the sound device waits too.
+    laterArrived_ = page::laterAssetsMounted();
+    laterFollowed_ = laterArrived_;
+    if (!laterArrived_) startSoundLater(options);
     app_ = createApplication(options);
     HostBridge::setApplication(app_.get());
     if (!app_ || !app_->applicationDidFinishLaunching()) {
         drainTrace();
         page::failed("the game did not start");
         return false;
+    }
+    if (!laterArrived_) {
+        laterFlow_.wrap(GameFlow::get());
+        GameFlow::set(&laterFlow_);
     }
     if (drainTrace()) page::syncSaves();
     theHost = this;
@@ -88,6 +101,9 @@ void WebHost::tick() {
     const int frames = pacer_->framesDue();
     if (frames == 0) return;
 
+    // The first frame shows before anything that can wait (the later files, spare-time work).
+    // Following them opens the sound device: the held sounds load from the next animation frame.
+    const bool followedNow = frame_ > 0 && followLaterAssets();
     pollEvents();
     bool saved = false;
     for (int i = 0; i < frames && !quit_; ++i) {
@@ -96,6 +112,45 @@ void WebHost::tick() {
         saved = drainTrace() || saved;
     }
     if (saved) page::syncSaves();
+    // In the frame's spare time, after it: one held sound, else one image nothing has drawn yet (a
+    // hidden panel's, the run's), each a few milliseconds.
+    if (frame_ > 1 && !followedNow && (!laterFollowed_ || !eng::AudioEngine::get().loadDeferred()))
+        eng::ImageDecoder::get().decodeNext();
+}
+
+bool WebHost::followLaterAssets() {
+    if (laterFollowed_ || !laterArrived_) return false;
+    laterFollowed_ = true;
+    eng::AudioEngine::get().deferLoads(false);
+    laterFlow_.release();
+    return true;
+}
+
+void WebHost::LaterFlow::release() {
+    ready_ = true;
+    if (heldRun_ && inner_) inner_->toNewRun(*heldRun_);
+    heldRun_.reset();
+}
+
+void WebHost::LaterFlow::toMenu(float fade) {
+    if (inner_) inner_->toMenu(fade);
+}
+
+void WebHost::LaterFlow::toNewRun(float fade) {
+    if (!ready_)
+        heldRun_ = fade;
+    else if (inner_)
+        inner_->toNewRun(fade);
+}
+
+bool WebHost::LaterFlow::prefetchRun(int step) {
+    if (step < last_) skipped_ = 0;  // a new menu counts from 0 again
+    last_ = step;
+    if (!ready_) {
+        ++skipped_;
+        return true;
+    }
+    return inner_ && inner_->prefetchRun(step - skipped_);
 }
 
 void WebHost::runFrame(bool draw) {

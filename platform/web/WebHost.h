@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/Trace.h"
 #include "engine/director/Application.h"
 #include "engine/render/Renderer.h"
+#include "game/app/GameFlow.h"
 #include "game/app/HostBridge.h"
 #include "platform/common/FramePacer.h"
 #include "platform/common/Options.h"
@@ -39,11 +41,35 @@ public:
     void setHidden(bool hidden);
     // Stops the frame loop and closes the save store: the player left.
     void quit();
+    // The page has written the later pack's files into /assets (the run's images, the chunks, the
+    // sounds); until then sounds are held back and a run waits (the menu needs none of them).
+    void laterAssetsArrived() { laterArrived_ = true; }
     // The game asks to exit: the page shows its prompt.
     void callGameExit() override;
 
 private:
+    // The scene changes while the later pack is on its way: the menu and its panels work, reading
+    // ahead for the first run waits, and a run asked for starts once the files are there.
+    class LaterFlow final : public GameFlow {
+    public:
+        void wrap(GameFlow* inner) { inner_ = inner; }
+        // The files are there: a run held back starts.
+        void release();
+        void toMenu(float fade) override;
+        void toNewRun(float fade) override;
+        bool prefetchRun(int step) override;
+
+    private:
+        GameFlow* inner_ = nullptr;
+        bool ready_ = false;
+        std::optional<float> heldRun_;  // its fade
+        int skipped_ = 0, last_ = -1;   // read-ahead steps asked for while waiting
+    };
+
     void pollEvents();
+    // Once the page has the later pack in: sounds load (one file a frame), a held run starts; true
+    // in the call that did so.
+    bool followLaterAssets();
     void runFrame(bool draw);
     // Hands the frame's trace events to the page (when it asked for them); true when a save has
     // reached the file since the last call.
@@ -64,6 +90,8 @@ private:
     bool hidden_ = false;
     bool quit_ = false;
     std::map<SDL_FingerID, int> fingers_;
+    LaterFlow laterFlow_;
+    bool laterArrived_ = false, laterFollowed_ = true;
     bool traceWanted_ = false;  // the page takes every trace event, not only the panels
     std::string sceneName_;  // the running scene's name as last told to the page  // finger -> touch id given
                              // to the director

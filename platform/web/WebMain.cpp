@@ -42,6 +42,11 @@ EMSCRIPTEN_KEEPALIVE void bc_web_quit() {
     if (auto* host = host::web::WebHost::get()) host->quit();
 }
 
+// The page has written the later pack's files into /assets: sounds load, runs may start.
+EMSCRIPTEN_KEEPALIVE void bc_web_later_assets() {
+    if (auto* host = host::web::WebHost::get()) host->laterAssetsArrived();
+}
+
 // The host's sound switch, as the Android activity's native setSoundOn.
 EMSCRIPTEN_KEEPALIVE void bc_web_set_sound_on(int on) {
     HostBridge::setSoundOn(on != 0);

@@ -11,8 +11,9 @@ const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
 
+// What the loading bar counts; the later pack comes after the first frame.
 const kDownload = ["bamboo-climb.js", "bamboo-climb.wasm", "bamboo-climb.data"];
-const kKept = ["index.html", "page.js", ...kDownload, "manifest.webmanifest", "icon-192.png", "icon-512.png",
+const kKept = ["index.html", "page.js", ...kDownload, "bamboo-climb-later.data", "manifest.webmanifest", "icon-192.png", "icon-512.png",
   "icon-maskable-512.png"];
 
 function main() {

@@ -249,6 +249,7 @@
       canvas.focus();
       updateTurnHint();
       registerWorker();
+      tellLater();
     },
     failed: function (why) { show("Bamboo Climb cannot start: " + why); window.bcFailed = why; }
   };
@@ -387,6 +388,8 @@
     preRun: [function () {
       load.preRun = performance.now();
       var FS = Module.FS;
+      later.fsReady = true;
+      mountLater();
       FS.mkdir("/save");
       FS.mount(FS.filesystems.IDBFS, {}, "/save");
       Module.addRunDependency("bc-saves");
@@ -417,11 +420,80 @@
     setStatus: function (text) { if (text && !window.bcStarted && !sizes["bamboo-climb.data"]) show(text); },
     onAbort: function (what) { show("Bamboo Climb stopped: " + what); window.bcFailed = String(what); }
   };
-  // The game's code runs once the data is in (its package loader takes it from getPreloadedPackage).
+  // --- the later pack: what the menu never reads (a run's images, the chunks, the sounds) --------
+  // Fetched once the game's own files are in, so that it does not share the link with them; its
+  // files are written into /assets as soon as both it and the file system are there, and the game
+  // is told (until then it holds its sounds and any run back). A game started on a run waits for it.
+  var later = { files: null, fsReady: false, mounted: false, told: false, tries: 0 };
+  function fetchLater() {
+    fetch("bamboo-climb-later.data").then(function (response) {
+      if (!response.ok) throw new Error("bamboo-climb-later.data: HTTP " + response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      load["bamboo-climb-later.data"] = performance.now();
+      later.files = readLaterPack(buffer);
+      if (startWhenLater) startWhenLater();
+      mountLater();
+    }).catch(function (e) {
+      // Offline without a worker, or the server went away: the menu plays on, and it tries again.
+      console.warn("bamboo-climb: the run's files did not arrive (" + e.message + "); trying again");
+      setTimeout(fetchLater, Math.min(30000, 1000 * Math.pow(2, later.tries++)));
+    });
+  }
+  // "BCPK", the index's length (4 bytes, little-endian), the JSON index [[path, bytes], ...], the
+  // files' bytes in its order (platform/web/pack-assets).
+  function readLaterPack(buffer) {
+    var bytes = new Uint8Array(buffer);
+    if (bytes.length < 8 || String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) !== "BCPK")
+      throw new Error("bamboo-climb-later.data: not a pack");
+    var length = new DataView(buffer).getUint32(4, true);
+    if (8 + length > bytes.length) throw new Error("bamboo-climb-later.data: its index is cut short");
+    var index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + length)));
+    var at = 8 + length, files = [];
+    index.forEach(function (entry) {
+      var path = String(entry[0]), size = entry[1];
+      if (!/^[A-Za-z0-9_.\/-]+$/.test(path) || path.indexOf("..") >= 0 || !(size >= 0) || at + size > bytes.length)
+        throw new Error("bamboo-climb-later.data: a damaged entry (" + path + ")");
+      files.push({ path: path, bytes: bytes.subarray(at, at + size) });
+      at += size;
+    });
+    return files;
+  }
+  function mountLater() {
+    var FS = Module.FS;
+    // The file system takes files once the runtime has its memory: from its preRun on.
+    if (!later.files || !later.fsReady || later.mounted) return tellLater();
+    later.files.forEach(function (f) {
+      var slash = f.path.lastIndexOf("/");
+      if (slash > 0) FS.mkdirTree("/assets/" + f.path.slice(0, slash));
+      FS.writeFile("/assets/" + f.path, f.bytes);
+    });
+    later.files = [];
+    later.mounted = Module.bcLaterMounted = true;
+    load.laterMounted = performance.now();
+    tellLater();
+  }
+  // The game, once running, is told that the files are there (before, it asks at its start).
+  function tellLater() {
+    if (!later.mounted || later.told || !window.bcStarted) return;
+    later.told = true;
+    Module._bc_web_later_assets();
+  }
+  page.laterMounted = function () { return later.mounted; };
+
+  // The game's code runs once the data is in (its package loader takes it from getPreloadedPackage);
+  // a game started on a run (?start=game) once the later pack is in as well.
+  var startWhenLater = null;
   Promise.all([data, code]).then(function (both) {
     data.value = both[0];
-    var script = document.createElement("script");
-    script.text = both[1];
-    document.body.appendChild(script);
+    var run = function () {
+      startWhenLater = null;
+      var script = document.createElement("script");
+      script.text = both[1];
+      document.body.appendChild(script);
+    };
+    if (query.get("start") === "game" && !later.files) startWhenLater = run;
+    else run();
   }).catch(failLoad);
+  Promise.all([data, code, wasm]).then(fetchLater, function () {});
 })();

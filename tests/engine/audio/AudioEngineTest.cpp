@@ -136,6 +136,53 @@ TEST_P(AudioTest, MissingOrBrokenFilesAreNoOpsReportedOncePerFile) {
     EXPECT_EQ(trace, (std::vector<Json>{music("stop", "track.mp3")}));
 }
 
+TEST_P(AudioTest, StartedLaterReadsNothingUntilTheFilesAreThereThenTheHeldTrackStartsAsLastAsked) {
+    std::ifstream in(test::sourceDir() / "tests/engine/audio/fixtures/track.mp3", std::ios::binary);
+    const std::string track(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(track.size(), 2000u);
+    // Started later: silent, and no file read, until the loads resume; then the device opens.
+    audio().initLater(GetParam());
+    EXPECT_FALSE(audio().hasDevice());
+    // None of these files is there yet: nothing is read, so nothing is reported or marked failed.
+    audio().preloadBackgroundMusic("late-track.mp3");
+    audio().preloadEffect("late-effect.mp3");
+    audio().playBackgroundMusic("late-track.mp3", true);
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    audio().pauseBackgroundMusic();
+    audio().rewindBackgroundMusic();
+    EXPECT_EQ(audio().playEffect("late-effect.mp3"), -1);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+
+    assets.write("late-track.mp3", track);
+    assets.write("late-effect.mp3", track);
+    audio().deferLoads(false);
+    EXPECT_EQ(audio().hasDevice(), GetParam());
+    int steps = 0;
+    while (audio().loadDeferred()) ++steps;
+    EXPECT_EQ(steps, 3);                               // the held track, then the two queued files
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());  // held paused: it starts paused
+    audio().resumeBackgroundMusic();
+    EXPECT_TRUE(audio().isBackgroundMusicPlaying());
+    EXPECT_GE(audio().playEffect("late-effect.mp3"), 0);
+
+    // A track held and then stopped never starts.
+    audio().deferLoads(true);
+    audio().playBackgroundMusic("late-track.mp3", false);
+    audio().stopBackgroundMusic();
+    audio().deferLoads(false);
+    while (audio().loadDeferred()) {
+    }
+    EXPECT_FALSE(audio().isBackgroundMusicPlaying());
+    const std::vector<Json> expected = {
+        music("play", "late-track.mp3"),   music("pause", "late-track.mp3"),
+        music("rewind", "late-track.mp3"), music("resume", "late-track.mp3"),
+        sound("late-effect.mp3"),          music("play", "late-track.mp3"),
+        music("stop", "late-track.mp3"),
+    };
+    EXPECT_EQ(trace, expected);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AudioTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Sdl" : "Null"; });
 

@@ -162,4 +162,48 @@ TEST_F(ImageDecode, DecodesNobodyStartedRunWhereNeededAfterTheWorkersStop) {
     EXPECT_TRUE(problems.empty());
 }
 
+TEST_F(ImageDecode, DeferredWithoutWorkersDecodesInSpareTimeOrWhereFirstNeeded) {
+    for (int i = 0; i < 3; ++i)
+        test::writePatternPng(assets / ("d" + std::to_string(i) + ".png"), 64, 32,
+                              [](int x, int) { return x < 32 ? test::kRed : test::kBlue; });
+    assets.write("bad.png", readFile(assets / "d0.png").substr(0, 60));  // the header, no pixels
+    ImageDecoder::get().deferWithoutWorkers(true);
+    EXPECT_TRUE(ImageDecoder::get().running());
+    std::vector<RefPtr<Texture>> loaded;
+    for (const char* name : {"d0.png", "d1.png", "bad.png", "d2.png"})
+        loaded.emplace_back(TextureCache::get().load(name));
+    ASSERT_TRUE(loaded[0] && loaded[1] && loaded[2] && loaded[3]);
+    // The sizes are known before anything is decoded.
+    EXPECT_EQ(loaded[3]->width(), 64);
+    EXPECT_EQ(ImageDecoder::get().outstanding(), 4u);
+    EXPECT_FALSE(loaded[0]->decodeFinished());
+
+    // Spare time decodes the oldest first; the damaged file is named once, when its turn comes.
+    EXPECT_TRUE(ImageDecoder::get().decodeNext());
+    EXPECT_TRUE(loaded[0]->decodeFinished());
+    EXPECT_FALSE(loaded[1]->decodeFinished());
+    // Needed before its turn: decoded on the spot.
+    ASSERT_TRUE(loaded[3]->hasPixels());
+    EXPECT_EQ(static_cast<const std::uint8_t*>(loaded[3]->surface()->pixels)[0], 255);
+    EXPECT_TRUE(problems.empty());
+    while (ImageDecoder::get().decodeNext()) {
+    }
+    TextureCache::get().adoptDecoded();
+    EXPECT_EQ(ImageDecoder::get().outstanding(), 0u);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("bad.png: ", 0), 0u) << problems[0];
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(loaded[std::size_t(i)]->hasPixels());
+        const auto* px = static_cast<const std::uint8_t*>(loaded[std::size_t(i)]->surface()->pixels);
+        EXPECT_EQ(px[0], 255);           // red on the left
+        EXPECT_EQ(px[40 * 4 + 2], 255);  // blue on the right
+        EXPECT_TRUE(loaded[std::size_t(i)]->isOpaque());
+    }
+    EXPECT_FALSE(loaded[2]->hasPixels());
+    EXPECT_FALSE(ImageDecoder::get().decodeNext());
+    ImageDecoder::get().deferWithoutWorkers(false);
+    EXPECT_FALSE(ImageDecoder::get().running());
+}
+
 }  // namespace

@@ -736,6 +736,31 @@ TEST_F(SpriteDraw, VisibleSpansHoldEveryPixelThatShows) {
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(twice, 0);  // a blended pixel copied twice would be blended twice
     EXPECT_LT(area, 200L * 180 / 2);
+    // The GPU's rectangles, for filtering: every texel within a texel of one that shows, each once.
+    const auto& grown = t->filteredSpans();
+    ASSERT_GE(grown.size(), spans.size());
+    std::fill(cover.begin(), cover.end(), 0);
+    for (const Texture::Span& g : grown) {
+        ASSERT_TRUE(g.x >= 0 && g.y >= 0 && g.w > 0 && g.h > 0 && g.x + g.w <= 200 && g.y + g.h <= 180);
+        for (int y = g.y; y < g.y + g.h; ++y)
+            for (int x = g.x; x < g.x + g.w; ++x) ++cover[std::size_t(y * 200 + x)];
+    }
+    int unread = 0, overlapped = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 200; ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = near || (nx >= 0 && ny >= 0 && nx < 200 && ny < 180 && sparse(nx, ny).a != 0);
+                }
+            const int n = cover[std::size_t(y * 200 + x)];
+            if (n > 1) ++overlapped;
+            if (near && n == 0) ++unread;
+        }
+    EXPECT_EQ(overlapped, 0);
+    EXPECT_EQ(unread, 0);
+    EXPECT_LT(grown.size(), spans.size() * 3);  // mostly the spans themselves, grown
 
     // Small, opaque or wholly covered images are copied whole.
     test::writePatternPng(assets / "small.png", 40, 40, [](int x, int) { return sparse(x, 0); });

@@ -76,15 +76,20 @@ protected:
 };
 
 TEST_F(WholeMenu, EveryFlowFromAFreshSave) {
-    // The intro plays; the buttons are hidden, so a tap where play will be does nothing.
+    // The intro plays with the buttons hidden. A tap during it finishes it at once: the menu shows,
+    // and the tap presses nothing (the player could not see where play would be).
     EXPECT_FALSE(locate(scene()->dumpTree(), 3));
     frames(60);
+    EXPECT_FALSE(locate(scene()->dumpTree(), 3));
     eng::Director::get().handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 390});
-    eng::Director::get().handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 390});
-    EXPECT_TRUE(events("button").empty());
-    frames(61);  // the intro's 120-frame loop completes
+    frames(1);
     ASSERT_TRUE(locate(scene()->dumpTree(), 3));
     EXPECT_FALSE(locate(scene()->dumpTree(), 10004));
+    eng::Director::get().handleTouch(eng::EventDispatcher::Phase::Ended, 0, {270, 390});
+    frames(61);  // past the intro's 120-frame loop: it changes nothing more
+    EXPECT_TRUE(events("button").empty());
+    EXPECT_EQ(scene(), menu);
+    ASSERT_TRUE(locate(scene()->dumpTree(), 3));
     // The counters as the record has them.
     EXPECT_EQ(text(find(menu->getMenuLayer(), 456)), "900");
     EXPECT_EQ(text(find(menu->getMenuLayer(), 465)), "3");
