@@ -129,7 +129,21 @@ bool WebHost::followLaterAssets() {
 void WebHost::LaterFlow::release() {
     ready_ = true;
     if (heldRun_ && inner_) inner_->toNewRun(*heldRun_);
+    if (heldWatch_ && inner_) inner_->toWatch(Watch::Board, *heldWatch_);
     heldRun_.reset();
+    heldWatch_.reset();
+}
+
+void WebHost::LaterFlow::toWatch(Watch from, float fade) {
+    if (ready_) {
+        if (inner_) inner_->toWatch(from, fade);
+    } else if (from == Watch::Board) {
+        heldWatch_ = fade;
+    }
+}
+
+void WebHost::LaterFlow::toRanking(float fade) {
+    if (inner_) inner_->toRanking(fade);
 }
 
 void WebHost::LaterFlow::toMenu(float fade) {

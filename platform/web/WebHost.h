@@ -57,13 +57,18 @@ private:
         void release();
         void toMenu(float fade) override;
         void toNewRun(float fade) override;
+        // A watch from the board waits for the files as a run does (the session swallows input
+        // meanwhile); the idle demo's is not held: the menu sees no scene come and ends it.
+        void toWatch(Watch from, float fade) override;
+        void toRanking(float fade) override;
         bool prefetchRun(int step) override;
 
     private:
         GameFlow* inner_ = nullptr;
         bool ready_ = false;
-        std::optional<float> heldRun_;  // its fade
-        int skipped_ = 0, last_ = -1;   // read-ahead steps asked for while waiting
+        std::optional<float> heldRun_;    // its fade
+        std::optional<float> heldWatch_;  // a board's watch, its fade
+        int skipped_ = 0, last_ = -1;     // read-ahead steps asked for while waiting
     };
 
     void pollEvents();
