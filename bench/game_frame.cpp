@@ -123,12 +123,15 @@ void BM_ResultsFrameDrawn(benchmark::State& state) {
 }
 
 // A finger held down and moved on every frame, the most input a frame gets from one finger; with
-// `record` the replay session writes it down, with the frame's draws.
+// `record` the replay session writes it down (inputs, draws, the hero's track) into a file, as
+// --record does; without, the session is stopped once the run is built, so that nothing is kept
+// (a run played by a player is kept in memory for the bank, which costs what recording does).
 void fingerFrames(benchmark::State& state, bool record) {
     const fs::path file = fs::temp_directory_path() / "bc-bench-replay.bcr";
     if (record) replay::Session::get().record(file.string());
     {
         Session s(false);
+        if (!record) replay::Session::get().stop();
         auto& director = eng::Director::get();
         director.handleTouch(eng::EventDispatcher::Phase::Began, 0, {270, 480});
         float x = 270;
