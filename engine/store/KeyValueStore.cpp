@@ -162,7 +162,7 @@ bool KeyValueStore::open(const std::string& requested) {
     } else if (!existed && !createFresh(&why)) {
         verdict = Verdict::Unwritable;
     } else {
-        verdict = openFile(&why);
+        verdict = openFile(&why, !existed);
         if (verdict == Verdict::Broken && !existed) verdict = Verdict::Unwritable;
     }
 
@@ -197,7 +197,7 @@ bool KeyValueStore::open(const std::string& requested) {
         return false;
     }
     std::string freshWhy;
-    if (!createFresh(&freshWhy) || openFile(&freshWhy) != Verdict::Ready) {
+    if (!createFresh(&freshWhy) || openFile(&freshWhy, true) != Verdict::Ready) {
         closeDb();
         log::problem(path_, what + "; renamed to " + aside + ", but a fresh store cannot be created (" +
                                 freshWhy + "); progress is kept in memory only");
@@ -235,7 +235,7 @@ bool KeyValueStore::createFresh(std::string* why) {
     return true;
 }
 
-KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
+KeyValueStore::Verdict KeyValueStore::openFile(std::string* why, bool fresh) {
     values_.clear();
     // The file exists (createFresh makes new ones): never create an empty one under the real name.
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
@@ -255,7 +255,7 @@ KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
         *why = "the file is read-only";
         return Verdict::Broken;
     }
-    Verdict verdict = checkAndLoad(why);
+    Verdict verdict = checkAndLoad(why, fresh);
     keepLog = 0;
     if (verdict == Verdict::Ready) {
         sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
@@ -266,14 +266,16 @@ KeyValueStore::Verdict KeyValueStore::openFile(std::string* why) {
     return verdict;
 }
 
-KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
-    auto fail = [&](int rc) {
-        *why = sqlite3_errmsg(db_);
-        if (why->empty()) *why = sqlite3_errstr(rc);
-        if (isBusy(rc)) return Verdict::Busy;
-        // The disk failed, not the file: a good save must not be set aside for it.
-        return isDiskFault(rc) ? Verdict::Failing : Verdict::Broken;
-    };
+KeyValueStore::Verdict KeyValueStore::failure(int rc, std::string* why) const {
+    *why = sqlite3_errmsg(db_);
+    if (why->empty()) *why = sqlite3_errstr(rc);
+    if (isBusy(rc)) return Verdict::Busy;
+    // The disk failed, not the file: a good save must not be set aside for it.
+    return isDiskFault(rc) ? Verdict::Failing : Verdict::Broken;
+}
+
+KeyValueStore::Verdict KeyValueStore::checkFile(std::string* why) {
+    auto fail = [&](int rc) { return failure(rc, why); };
 
     // A damaged or foreign file shows itself here: "file is not a database", "database disk image
     // is malformed", or an integrity_check report (the file is a few pages,
@@ -324,14 +326,27 @@ KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why) {
         return Verdict::Broken;
     }
 
+    return Verdict::Ready;
+}
+
+KeyValueStore::Verdict KeyValueStore::checkAndLoad(std::string* why, bool fresh) {
+    auto fail = [&](int rc) { return failure(rc, why); };
+
+    // A file createFresh has just made holds our empty table: checking it and reading it back
+    // would only take time (on a slow phone's first start, a good part of the first frame).
+    if (!fresh) {
+        Verdict checked = checkFile(why);
+        if (checked != Verdict::Ready) return checked;
+    }
+
     // WAL with synchronous FULL: a commit is on disk when it returns, and a crash at any moment
     // leaves either the old or the new values of each transaction.
-    rc = query(db_, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) {});
+    int rc = query(db_, "PRAGMA journal_mode=WAL", [](sqlite3_stmt*) {});
     if (rc != SQLITE_OK) return fail(rc);
     rc = exec(db_, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK) return fail(rc);
 
-    rc = query(db_, "SELECT key, value FROM entries", [&](sqlite3_stmt* s) {
+    rc = fresh ? SQLITE_OK : query(db_, "SELECT key, value FROM entries", [&](sqlite3_stmt* s) {
         if (sqlite3_column_type(s, 0) == SQLITE_NULL) return;
         if (sqlite3_column_type(s, 1) == SQLITE_BLOB) {
             const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, 1));

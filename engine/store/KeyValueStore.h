@@ -90,8 +90,13 @@ private:
     const Value* find(const std::string& key) const;
     // Creates an empty store at path_, which does not exist.
     bool createFresh(std::string* why);
-    Verdict openFile(std::string* why);
-    Verdict checkAndLoad(std::string* why);
+    // fresh: the file was just made by createFresh, so it is known to be ours and to hold nothing.
+    Verdict openFile(std::string* why, bool fresh);
+    Verdict checkAndLoad(std::string* why, bool fresh);
+    // Whether the open file is a store of this game's format (Ready), and if not, why not.
+    Verdict checkFile(std::string* why);
+    // The verdict on a failed SQLite call (rc), with its message in why.
+    Verdict failure(int rc, std::string* why) const;
     bool moveAside(std::string* asidePath);
     void closeDb();
     // Takes values into memory, writes them (with any the disk refused before) and traces them.
