@@ -41,7 +41,7 @@ std::vector<Json> traceOf(const std::filesystem::path& path) {
 constexpr const char* kRanking = "130 tap 84 170";
 constexpr const char* kFirstSign = "tap 150 818";
 constexpr const char* kSecondSign = "tap 150 726";
-constexpr const char* kClose = "tap 42 914";
+constexpr const char* kClose = "tap 500 918";
 constexpr const char* kAgain = "tap 270 440";
 constexpr const char* kEndedClose = "tap 270 345";
 constexpr int kWatchAt = 180;  // the sign's tap: the watch's scene comes in this frame
