@@ -180,6 +180,8 @@ struct Ranking {
 struct Hud {
     static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463, kShield = 464,
                          kStock0 = 465, kStock1 = 466;
+    // The badges the two stocks sit on, by name.
+    static constexpr const char* kStockBadges[] = {"fire stock badge", "shield stock badge"};
 };
 struct Pause {
     static constexpr int kContinue = 471, kMenu = 472;

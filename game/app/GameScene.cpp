@@ -88,6 +88,9 @@ bool GameScene::init() {
     if (watching_) {
         watchLayer_ = LayerWatch::create(watchFrom_, gameLayer_);
         if (watchLayer_) addChild(watchLayer_, kWatchZ);
+        // Nothing on screen asks for a touch the watch does not take.
+        if (dataLayer_) dataLayer_->hideLiveControls();
+        if (gameLayer_ && watchFrom_ == GameFlow::Watch::Demo) gameLayer_->setEffectsShown(false);
     }
     wireLayers();
     registerBreak();

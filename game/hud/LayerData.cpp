@@ -108,6 +108,14 @@ void LayerData::onHudButton(int tag) {
     }
 }
 
+void LayerData::hideLiveControls() {
+    if (!root_) return;
+    for (int tag : {Tag::kShop, Tag::kPause, Tag::kFire, Tag::kShield, Tag::kStock0, Tag::kStock1})
+        if (eng::Node* node = root_->getChildByTag(tag)) node->setOpacity(0);
+    for (const char* name : Tag::kStockBadges)
+        if (eng::Node* node = root_->getChildByName(name)) node->setOpacity(0);
+}
+
 void LayerData::refreshStocks() {
     if (!root_) return;
     GameData* data = GameData::getInstance();

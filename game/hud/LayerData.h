@@ -62,6 +62,10 @@ public:
     void refreshData() override;
     // The two skill items' stocks, from the record.
     void refreshStocks();
+    // A watched replay's HUD shows the run's distance and coins alone: the buttons that take the
+    // player's touches in a run (shop, pause, the two skills) and the skills' stocks are not drawn
+    // (opacity 0), yet stay where they are and as they are, for the recorded touches to reach.
+    void hideLiveControls();
     void update(float dt) override;
     void registerTouch();
 

@@ -419,6 +419,8 @@ eng::Armature* GameRun::effect(eng::Armature*& slot, int index) {
         if (!slot) return nullptr;
         slot->setPosition(visibleSize_.width / 2, visibleSize_.height / 2);
         slot->getAnimation()->playWithIndex(index);
+        // Not drawn, still played: its end still starts the run.
+        if (!effectsShown_) slot->setOpacity(0);
         addChild(slot, 2);
     }
     return slot;
@@ -498,6 +500,7 @@ void GameRun::releaseComboEffe(int count) {
          eng::Spawn::create({eng::MoveBy::create(0.5f, {0, 30}), eng::FadeOut::create(0.5f)}),
          eng::RemoveSelf::create()}));
     getParent()->addChild(sprite, 4, NodeTag::kBanner);
+    sprite->setVisible(effectsShown_);
     if (bannersHeld_) holdBanners(true);
 }
 
@@ -518,6 +521,7 @@ void GameRun::showLevel(int level) {
     // blur them under the nearest-texel sampling.
     float y = visibleSize_.height - 200;
     getParent()->addChild(sprite, 4, NodeTag::kBanner);
+    sprite->setVisible(effectsShown_);
     NodeTool::moveFormLeftToRight(sprite, {-w / 2, y}, 0.2f, {visibleSize_.width / 2 - w / 2, y}, 1.0f,
                                   {visibleSize_.width + w / 2, y}, 0.2f);
     if (bannersHeld_) holdBanners(true);
@@ -529,7 +533,7 @@ void GameRun::holdBanners(bool hold) {
     if (!scene) return;
     for (eng::Node* child : scene->getChildren()) {
         if (child->getTag() != NodeTag::kBanner) continue;
-        child->setVisible(!hold);
+        child->setVisible(!hold && effectsShown_);
         if (hold)
             child->pause();
         else

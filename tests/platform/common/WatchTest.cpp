@@ -176,6 +176,81 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     EXPECT_TRUE(bytesOf(dir / "save.db") == before) << "watching wrote the save";
 }
 
+TEST_F(Watch, TheHudDrawsNoneOfTheRunsLiveButtonsAndTheDemoNoneOfItsBannersOrEffects) {
+    // Two moments of the run, counted from its start: the start effect up, the level banner in.
+    const auto events = runEvents(*recordedTrace_, "recording");
+    int startFx = -1, level = -1;
+    for (const Json& e : events) {
+        if (startFx < 0 && e["event"] == "effect" && e["name"] == "start" && e["show"] == true)
+            startFx = e["frame"].get<int>();
+        if (level < 0 && e["event"] == "level") level = e["frame"].get<int>();
+    }
+    ASSERT_GE(startFx, 0);
+    ASSERT_GE(level, 0);
+    struct Case {
+        const char* name;
+        std::string script;
+        int runStart;  // the frame the watched run's frame 0 is
+        bool demo;
+    };
+    const std::vector<Case> cases = {
+        {"watched from the board", std::string(kRanking) + "\n" + line(kWatchAt, kFirstSign), kWatchAt + 1,
+         false},
+        {"the idle demo", "", 1200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        prepare(dir);
+        const int atStart = c.runStart + startFx + 5, atLevel = c.runStart + level + 5;
+        const Result r = play(dir, c.script, atLevel + 1,
+                              "--mute --rank-replay 1:rec.bcr --dump-scene " + std::to_string(atStart) +
+                                  ":start.json --dump-scene " + std::to_string(atLevel) + ":level.json");
+        ASSERT_EQ(r.code, 0) << r.stderrText;
+        int effects = 0, banners = 0;
+        for (const char* file : {"start.json", "level.json"}) {
+            SCOPED_TRACE(file);
+            std::map<int, const Json*> hud;
+            std::map<std::string, const Json*> named;
+            std::function<void(const Json&)> walk = [&](const Json& n) {
+                const int tag = n.value("tag", -1);
+                if (tag >= 456 && tag <= 466) hud[tag] = &n;
+                if (n.contains("name")) named[n["name"].get<std::string>()] = &n;
+                // The full-screen effects and the banners: drawn in a run, not in the demo.
+                if (n.value("armature", "") == "tx" && n.value("visible", false)) {
+                    ++effects;
+                    EXPECT_EQ(n["opacity"], c.demo ? 0 : 255);
+                }
+                if (tag == 3000) {
+                    ++banners;
+                    EXPECT_EQ(n["visible"], !c.demo);
+                }
+                if (n.contains("children"))
+                    for (const Json& child : n["children"]) walk(child);
+            };
+            const Json dump = Json::parse(bytesOf(dir / file));
+            walk(dump["scene"]);
+            // The run's numbers show; its buttons and stocks are there (the recorded touches find
+            // them) but not drawn.
+            for (int tag : {458, 456}) {
+                ASSERT_TRUE(hud.count(tag)) << tag;
+                EXPECT_EQ((*hud[tag])["opacity"], 255) << tag;
+            }
+            for (int tag : {461, 462, 463, 464, 465, 466}) {
+                ASSERT_TRUE(hud.count(tag)) << tag;
+                EXPECT_EQ((*hud[tag])["visible"], true) << tag;
+                EXPECT_EQ((*hud[tag])["opacity"], 0) << tag;
+            }
+            for (const char* badge : {"fire stock badge", "shield stock badge"}) {
+                ASSERT_TRUE(named.count(badge)) << badge;
+                EXPECT_EQ((*named[badge])["opacity"], 0) << badge;
+            }
+        }
+        EXPECT_GE(effects, 1);
+        EXPECT_GE(banners, 1);
+    }
+}
+
 TEST_F(Watch, ItsCloseButtonTheBackKeyAndTheEndedPanelsButtonsLeadWhereTheySay) {
     const int ended = endOfWatch() + 60 + 30;  // the panel up
     struct Case {
