@@ -30,7 +30,7 @@
 namespace {
 
 // The marks stand between the wall (z 0) and the hero (z 2), with the ghost.
-constexpr int kMarkZ = 1, kGhostZ = 1;
+constexpr int kGhostZ = 1;
 constexpr float kEyeOffset = ObjHero::kEyeOffset;
 constexpr float kMarkSwell = 1.35f;
 
@@ -109,7 +109,12 @@ void GameRun::placeMarks() {
             const float w = mark->getContentSize().width;
             if (i != 0 && side == 0) mark->setScaleX(-1);
             mark->setPosition(side == 0 ? w / 2 : visibleSize_.width - w / 2, y);
-            addChild(mark, kMarkZ);
+            // In the course layer, after its walls and before every pickup and obstacle it streams
+            // in (all of them z 0, drawn in the order they came): a mark never hides a hazard.
+            if (course_)
+                course_->addChild(mark, 0);
+            else
+                addChild(mark, 0);
             marks_.push_back(mark);
         }
     }

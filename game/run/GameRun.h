@@ -135,7 +135,7 @@ private:
     LayerMapManage* course_ = nullptr;  // child
     ObjHero* hero_ = nullptr;           // child
     ObjGhost* ghost_ = nullptr;         // child, when the run races a recorded one
-    std::vector<eng::Node*> marks_;     // children
+    std::vector<eng::Node*> marks_;     // the course layer's children
     GameScene* scene_ = nullptr;        // owner, not reached through
     std::function<void(int)> onPropStarted_;
     std::function<void()> onFailed_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/armature/Armature.h"
@@ -300,7 +301,7 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
         EXPECT_EQ(marks[i]->getPositionY(), GameRun::markHeight(ranked[i / 2])) << i;
         EXPECT_EQ(marks[i]->getPositionX() < 270, i % 2 == 0) << i;
-        EXPECT_EQ(marks[i]->getLocalZOrder(), 1);
+        EXPECT_EQ(marks[i]->getParent(), run->getMapManage()) << i;
     }
     EXPECT_GT(marks[0]->getContentSize().width, marks[2]->getContentSize().width);
     EXPECT_EQ(run->getGhost(), nullptr) << "no race, no ghost";
@@ -320,6 +321,16 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
     ASSERT_TRUE(recordShown());
     EXPECT_LT(before, marks[0]->getPositionY());
     EXPECT_GE(hero->getPositionY(), marks[0]->getPositionY());
+    // Drawn over the walls, under every pickup and obstacle streamed in by now.
+    const auto& drawn = run->getMapManage()->getChildren();
+    auto at = [&](const eng::Node* n) { return std::find(drawn.begin(), drawn.end(), n) - drawn.begin(); };
+    int props = 0;
+    for (const eng::Node* n : drawn) {
+        if (n->getTag() != NodeTag::kFruit && n->getTag() != NodeTag::kBarrier) continue;
+        ++props;
+        for (const eng::Node* mark : marks) EXPECT_LT(at(mark), at(n));
+    }
+    EXPECT_GT(props, 0);
 }
 
 TEST_F(GameRunTest, StartEffectThenLevelOneBanner) {
