@@ -140,7 +140,7 @@ void GameRun::afterFrame() {
     f.skill0 = hero_->getIsSkill0Show();
     f.skill1 = hero_->getIsSkill1Show();
     replay::Session::get().heroFrame(getScene(), f);
-    if (ghost_) ghost_->step();
+    if (ghost_) ghost_->step(hero_->getPosition());
 }
 
 void GameRun::contact() {
@@ -299,6 +299,8 @@ void GameRun::useShield() {
 }
 
 void GameRun::showFailView() {
+    // The race is over: the ghost does not climb on behind the failure panel.
+    if (ghost_) ghost_->leave();
     if (onFailed_) onFailed_();
 }
 
