@@ -208,6 +208,9 @@ struct ReplayStopped {
 struct Demo {
     static constexpr int kTapToPlay = 831;
 };
+struct Race {
+    static constexpr int kBest = 841;  // "BEST n": the best run's distance
+};
 struct Menu {
     static constexpr int kIntro = 10004, kTitle = 10005, kButtons = 10006;
     // In the buttons' layout.
@@ -257,6 +260,7 @@ inline constexpr Tagged kReplayStopped[] = {{ReplayStopped::kLine, Need::Label},
                                             {ReplayStopped::kLine2, Need::Label},
                                             {ReplayStopped::kClose, Need::Button}};
 inline constexpr Tagged kDemo[] = {{Demo::kTapToPlay, Need::Label}};
+inline constexpr Tagged kRace[] = {{Race::kBest, Need::Label}};
 
 inline constexpr Tagged kMenuButtons[] = {{Menu::kPlay, Need::Button},
                                           {Menu::kRank, Need::Button},
@@ -303,6 +307,8 @@ inline constexpr const char* kWatchLayout = "publish/Ui_watch.json";
 inline constexpr const char* kReplayEndedLayout = "publish/Ui_replay_end.json";
 inline constexpr const char* kReplayStoppedLayout = "publish/Ui_replay_stop.json";
 inline constexpr const char* kDemoLayout = "publish/Ui_demo.json";
+// A race's plate over the HUD.
+inline constexpr const char* kRaceLayout = "publish/Ui_race.json";
 
 // Tags are direct children of the layout's root.
 inline constexpr TaggedFile kLayouts[] = {
@@ -318,6 +324,7 @@ inline constexpr TaggedFile kLayouts[] = {
     {kReplayEndedLayout, detail::kReplayEnded},
     {kReplayStoppedLayout, detail::kReplayStopped},
     {kDemoLayout, detail::kDemo},
+    {kRaceLayout, detail::kRace},
 };
 
 // Tags are direct children of the scene file's root node.
