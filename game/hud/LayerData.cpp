@@ -134,6 +134,9 @@ void LayerData::hideLiveControls() {
         if (eng::Node* node = root_->getChildByTag(tag)) node->setOpacity(0);
     for (const char* name : Tag::kStockBadges)
         if (eng::Node* node = root_->getChildByName(name)) node->setOpacity(0);
+    // The run's numbers from the first frame drawn (the demo comes in without a fade).
+    NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, getCurLength());
+    NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, getCurMoney());
 }
 
 void LayerData::refreshStocks() {

@@ -65,7 +65,8 @@ public:
     void refreshStocks();
     // A watched replay's HUD shows the run's distance and coins alone: the buttons that take the
     // player's touches in a run (shop, pause, the two skills) and the skills' stocks are not drawn
-    // (opacity 0), yet stay where they are and as they are, for the recorded touches to reach.
+    // (opacity 0), yet stay where they are and as they are, for the recorded touches to reach. The
+    // distance and coins show the run's at once (the run handed in first).
     void hideLiveControls();
     void update(float dt) override;
     void registerTouch();

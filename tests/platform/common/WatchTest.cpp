@@ -202,11 +202,30 @@ TEST_F(Watch, TheHudDrawsNoneOfTheRunsLiveButtonsAndTheDemoNoneOfItsBannersOrEff
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         prepare(dir);
+        // The recorded run, from a wallet that is not empty.
+        replay::File rich;
+        rich.runs = {*run_};
+        rich.runs[0].record.money = 7;
+        dir.write("rich.bcr", replay::encode(rich));
         const int atStart = c.runStart + startFx + 5, atLevel = c.runStart + level + 5;
-        const Result r = play(dir, c.script, atLevel + 1,
-                              "--mute --rank-replay 1:rec.bcr --dump-scene " + std::to_string(atStart) +
-                                  ":start.json --dump-scene " + std::to_string(atLevel) + ":level.json");
+        const Result r =
+            play(dir, c.script, atLevel + 1,
+                 "--mute --rank-replay 1:rich.bcr --dump-scene " + std::to_string(atStart) +
+                     ":start.json --dump-scene " + std::to_string(atLevel) + ":level.json --dump-scene " +
+                     std::to_string(c.runStart - 1) + ":first.json");
         ASSERT_EQ(r.code, 0) << r.stderrText;
+        // Its first frame drawn shows the run's coins, not the wallet's (7).
+        int coinLabels = 0;
+        std::function<void(const Json&)> coins = [&](const Json& n) {
+            if (n.value("tag", -1) == 456) {
+                ++coinLabels;
+                EXPECT_EQ(n["text"], "0");
+            }
+            if (n.contains("children"))
+                for (const Json& child : n["children"]) coins(child);
+        };
+        coins(Json::parse(bytesOf(dir / "first.json"))["scene"]);
+        EXPECT_EQ(coinLabels, 1);
         int effects = 0, banners = 0;
         for (const char* file : {"start.json", "level.json"}) {
             SCOPED_TRACE(file);
