@@ -357,6 +357,24 @@ TEST_F(Watch, ARefusedOrOutOfStepReplaySaysItsLineOnScreenAndChangesNothing) {
     };
     walk(Json::parse(bytesOf(dir / "board.json"))["scene"]);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "the replay is cut short"), texts.end());
+    // The refused rows' signs (rows 1 and 3) are greyed out and take no more touches; row 2's,
+    // which reads, is as it was.
+    std::map<int, Json> signs;
+    std::function<void(const Json&, int)> rows = [&](const Json& n, int row) {
+        const int tag = n.value("tag", -1);
+        if (tag >= 100 && tag <= 107) row = tag - 99;
+        if (row > 0 && n.value("name", "") == "watch") signs[row] = n;
+        if (n.contains("children"))
+            for (const Json& c : n["children"]) rows(c, row);
+    };
+    rows(Json::parse(bytesOf(dir / "board.json"))["scene"], 0);
+    ASSERT_EQ(signs.size(), 3u);
+    for (int row : {1, 3}) {
+        EXPECT_EQ(signs[row].value("enabled", true), false) << row;
+        EXPECT_EQ(signs[row]["color"], Json::array({110, 110, 110})) << row;
+    }
+    EXPECT_EQ(signs[2].value("enabled", true), true);
+    EXPECT_EQ(signs[2]["color"], Json::array({255, 255, 255}));
     texts.clear();
     walk(Json::parse(bytesOf(dir / "stopped.json"))["scene"]);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "this replay went out"), texts.end());
