@@ -196,7 +196,7 @@ struct BackKey {
     static constexpr int kContinue = 706, kMenu = 707;
 };
 struct Watch {
-    static constexpr int kClose = 801;
+    static constexpr int kClose = 801, kDistance = 802;
 };
 struct ReplayEnded {
     static constexpr int kDistance = 811, kCoins = 812, kAgain = 813, kClose = 814;
@@ -251,7 +251,7 @@ inline constexpr Tagged kFailure[] = {{Failure::kClose, Need::Button}};
 inline constexpr Tagged kHelp[] = {{Help::kClose, Need::Button}};
 inline constexpr Tagged kBackKey[] = {{BackKey::kContinue, Need::Button}, {BackKey::kMenu, Need::Button}};
 
-inline constexpr Tagged kWatch[] = {{Watch::kClose, Need::Button}};
+inline constexpr Tagged kWatch[] = {{Watch::kClose, Need::Button}, {Watch::kDistance, Need::Label}};
 inline constexpr Tagged kReplayEnded[] = {{ReplayEnded::kDistance, Need::Label},
                                           {ReplayEnded::kCoins, Need::Label},
                                           {ReplayEnded::kAgain, Need::Button},

@@ -73,6 +73,8 @@ bool LayerWatch::init() {
         bar_ = bar;
         if (eng::ui::Widget* close = button(bar, tags::Watch::kClose, game_assets::kWatchLayout))
             controls_.push_back({close, Action::Close});
+        // The plate names the run by its distance.
+        NodeTool::RefreshTextBMFontNum(bar, tags::Watch::kDistance, replay::Session::get().played().distance);
     }
     scheduleUpdate();
     return true;

@@ -160,7 +160,7 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     EXPECT_EQ(frameOf(r.trace, is("replay", "state", "ended")), endOfWatch());
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "replay ended")), endOfWatch() + 60);
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "failure")), -1);
-    // The HUD and the panel show the replayed run's distance and coins.
+    // The HUD, the plate and the panel show the replayed run's distance (and coins).
     std::map<int, std::vector<std::string>> byTag;
     std::function<void(const Json&)> walk = [&](const Json& n) {
         if (n.contains("text") && n.contains("tag")) byTag[n["tag"].get<int>()].push_back(n["text"]);
@@ -171,6 +171,7 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     const std::vector<std::string> distance = {std::to_string(run_->distance)},
                                    coins = {std::to_string(run_->coins)};
     EXPECT_EQ(byTag[458], distance);  // the HUD's
+    EXPECT_EQ(byTag[802], distance);  // the plate's
     EXPECT_EQ(byTag[811], distance);  // the panel's
     EXPECT_EQ(byTag[812], coins);
     EXPECT_TRUE(bytesOf(dir / "save.db") == before) << "watching wrote the save";
