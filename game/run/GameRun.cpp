@@ -100,7 +100,9 @@ void GameRun::placeMarks() {
     constexpr int kRanked = 8;  // the ranking's rows, the best first
     for (int i = 0; i < kRanked; ++i) {
         const int d = data->getLengthRank(i);
-        if (d <= 0) continue;
+        // One mark a height: a run that tied a higher-ranked one (the ranking runs from the best
+        // down) has its mark there already.
+        if (d <= 0 || (i > 0 && d == data->getLengthRank(i - 1))) continue;
         const float y = markHeight(d);
         for (int side = 0; side < 2; ++side) {
             // The best's mark is drawn for each wall; the others' for the right one, mirrored.

@@ -287,10 +287,13 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
         EXPECT_EQ(GameRun::distanceAt(y - ObjHero::kEyeOffset), d + 1) << d;
         EXPECT_EQ(GameRun::distanceAt(std::nextafter(y, 0.0f) - ObjHero::kEyeOffset), d) << d;
     }
-    // A record of three runs: a mark on each wall for each, the best's its own image; none for the
-    // five empty rows.
+    // A record of four runs, two of them tied: a mark on each wall for each height, the best's its
+    // own image; none for the second of the tied runs, none for the four empty rows.
     const int ranked[] = {12, 9, 5};
-    for (int i = 0; i < 3; ++i) eng::KeyValueStore::get().setInteger("rank" + std::to_string(i), ranked[i]);
+    for (int i = 0, row = 0; i < 3; ++i) {
+        eng::KeyValueStore::get().setInteger("rank" + std::to_string(row++), ranked[i]);
+        if (i == 1) eng::KeyValueStore::get().setInteger("rank" + std::to_string(row++), ranked[i]);
+    }
     GameData::getInstance()->readLengthRank();
     scene_ = GameScene::createScene();
     eng::Director::get().replaceScene(scene_);
