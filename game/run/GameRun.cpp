@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -14,6 +15,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/LabelAtlas.h"
+#include "engine/text/LabelBMFont.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/app/ReplaySession.h"
@@ -31,6 +33,8 @@ namespace {
 
 // The marks stand between the wall (z 0) and the hero (z 2), with the ghost.
 constexpr int kGhostZ = 1;
+// A rank mark's tag: its middle this far in from the mark's inner end.
+constexpr float kRankTagGap = 16;
 constexpr float kEyeOffset = ObjHero::kEyeOffset;
 constexpr float kMarkSwell = 1.35f;
 
@@ -118,6 +122,16 @@ void GameRun::placeMarks() {
             else
                 addChild(mark, 0);
             marks_.push_back(mark);
+        }
+        // The other ranks say which they are, by the right wall's mark, drawn as the mark is.
+        if (i == 0) continue;
+        if (auto* rank = eng::LabelBMFont::create("#" + std::to_string(i + 1), game_assets::kSmallFont)) {
+            const float w = marks_.back()->getContentSize().width;
+            rank->setPosition(visibleSize_.width - w - kRankTagGap, y);
+            if (course_)
+                course_->addChild(rank, 0);
+            else
+                addChild(rank, 0);
         }
     }
 }

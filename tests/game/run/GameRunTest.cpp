@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/text/LabelBMFont.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
@@ -307,6 +308,15 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
         EXPECT_EQ(marks[i]->getParent(), run->getMapManage()) << i;
     }
     EXPECT_GT(marks[0]->getContentSize().width, marks[2]->getContentSize().width);
+    // The other heights say their rank by the right wall's mark: #2 (the tie's first) and #4.
+    std::vector<std::string> tags;
+    for (const eng::Node* n : run->getMapManage()->getChildren())
+        if (auto* label = dynamic_cast<const eng::LabelBMFont*>(n)) {
+            tags.push_back(label->getString());
+            EXPECT_EQ(label->getPositionY(), GameRun::markHeight(label->getString() == "#2" ? 9 : 5));
+            EXPECT_GT(label->getPositionX(), 270);
+        }
+    EXPECT_EQ(tags, (std::vector<std::string>{"#2", "#4"}));
     EXPECT_EQ(run->getGhost(), nullptr) << "no race, no ghost";
     // The new-record effect comes in the frame the hero reaches the best's mark.
     start();
