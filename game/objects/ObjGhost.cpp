@@ -38,20 +38,26 @@ bool ObjGhost::init() {
     // A pale light behind it, drawn at its own size (the ghost is drawn at half size).
     if (auto* glow = eng::Sprite::create(game_assets::kGhostGlow)) {
         glow->setScale(3);
+        glow->setOpacity(kOpacity);
+        glow->setColor(kTint);
         addChild(glow, -1);
     }
     armature_ = eng::Armature::create(game_assets::kRunArmatures[game_assets::kHeroArmature].armature);
-    if (armature_) addChild(armature_);
+    if (armature_) {
+        armature_->setOpacity(kOpacity);
+        armature_->setColor(kTint);
+        addChild(armature_);
+    }
     // The tag over its head, drawn at its own size (twice the ghost's half).
     if (auto* tag = eng::ui::TextBMFont::create("BEST", game_assets::kSmallFont)) {
         tag->setScale(2);
         tag->setPosition(0, kTagHeight);
+        tag->setOpacity(kTagOpacity);
         addChild(tag, 1);
     }
-    // The hero's size, pale and seen through.
+    // The hero's size, pale and seen through (each part at its own opacity; the ghost's own fades
+    // them all).
     setScale(0.5f);
-    setOpacity(kOpacity);
-    setColor(kTint);
     setVisible(false);  // until its first frame
     return true;
 }
@@ -61,7 +67,7 @@ void ObjGhost::step(eng::Vec2 hero) {
         show(track_[next_++]);
         if (!fading_) {
             const float apart = (getPosition() - hero).length();
-            setOpacity(static_cast<std::uint8_t>(kOpacity * std::min(1.0f, apart / kApart)));
+            setOpacity(static_cast<std::uint8_t>(255 * std::min(1.0f, apart / kApart)));
         }
         return;
     }

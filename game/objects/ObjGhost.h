@@ -21,10 +21,12 @@ class Armature;
 
 class ObjGhost : public eng::Node {
 public:
-    static constexpr std::uint8_t kOpacity = 120;
+    // The hero and its light; its tag, to be read.
+    static constexpr std::uint8_t kOpacity = 120, kTagOpacity = 230;
     static constexpr eng::Color3B kTint{159, 216, 255};
     static constexpr float kFadeTime = 0.6f;
-    // Closer than this to the player's hero it fades, in proportion, down to nothing on it.
+    // Closer than this to the player's hero it fades (its own opacity, over its parts'), in
+    // proportion, down to nothing on it.
     static constexpr float kApart = 40;
 
     static ObjGhost* create(std::vector<replay::HeroFrame> track);

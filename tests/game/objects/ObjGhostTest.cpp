@@ -20,14 +20,11 @@ protected:
 };
 
 TEST_F(GhostTest, ItFadesWhereItStandsOnTheHeroAndIsGoneOnceTheRunEnds) {
-    // How far from the player's hero it stands, and the opacity it shows at.
+    // How far from the player's hero it stands, and the opacity it shows its parts at.
     const struct {
         float apart;
         int opacity;
-    } cases[] = {{0, 0},
-                 {ObjGhost::kApart / 2, ObjGhost::kOpacity / 2},
-                 {ObjGhost::kApart, ObjGhost::kOpacity},
-                 {300, ObjGhost::kOpacity}};
+    } cases[] = {{0, 0}, {ObjGhost::kApart / 2, 127}, {ObjGhost::kApart, 255}, {300, 255}};
     ObjGhost* g = addGhost(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.apart);
