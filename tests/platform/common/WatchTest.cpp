@@ -386,6 +386,36 @@ TEST_F(Watch, ARefusedOrOutOfStepReplaySaysItsLineOnScreenAndChangesNothing) {
     EXPECT_TRUE(bytesOf(dir / "save.db") == before);
 }
 
+TEST_F(Watch, TheBoardsRefusalLineStandsClearOfTheRaceButton) {
+    // The best run's replay reads (the race button shows); the second row's does not.
+    std::string otherVersion = bytesOf(*recorded_ / "rec.bcr");
+    otherVersion[6] = static_cast<char>(otherVersion[6] + 1);
+    test::TempDir dir;
+    prepare(dir);
+    dir.write("other.bcr", otherVersion);
+    const Result r =
+        play(dir, std::string(kRanking) + "\n" + line(160, kSecondSign), 176,
+             "--mute --rank-replay 1:rec.bcr --rank-replay 2:other.bcr --dump-scene 175:board.json");
+    ASSERT_EQ(r.code, 0) << r.stderrText;
+    Json lineNode, race;
+    std::function<void(const Json&)> walk = [&](const Json& n) {
+        if (n.value("name", "") == "replay line") lineNode = n;
+        if (n.value("tag", -1) == 65 && n.value("name", "") == "race") race = n;
+        if (n.contains("children"))
+            for (const Json& c : n["children"]) walk(c);
+    };
+    walk(Json::parse(bytesOf(dir / "board.json"))["scene"]);
+    ASSERT_FALSE(lineNode.is_null());
+    ASSERT_FALSE(race.is_null());
+    EXPECT_EQ(lineNode["text"], "this replay is from another version");
+    ASSERT_EQ(race["visible"], true);
+    // Bounds: left, bottom, right, top.
+    const auto& a = lineNode["bounds"];
+    const auto& b = race["bounds"];
+    const bool apart = a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+    EXPECT_TRUE(apart) << a << " " << b;
+}
+
 TEST_F(Watch, TheIdleMenuPlaysItsDemoAfterTwentySecondsAndATouchEndsItInThatFrame) {
     // 20 s of 1/60 s frames from the menu's first: the demo comes in frame 1199. Muted and not;
     // ended by a touch (where the menu's play button is) or by the back key.
