@@ -180,6 +180,8 @@ struct Ranking {
 struct Hud {
     static constexpr int kCoins = 456, kDistance = 458, kShop = 461, kPause = 462, kFire = 463, kShield = 464,
                          kStock0 = 465, kStock1 = 466;
+    // The badges the two stocks sit on, by name.
+    static constexpr const char* kStockBadges[] = {"fire stock badge", "shield stock badge"};
 };
 struct Pause {
     static constexpr int kContinue = 471, kMenu = 472;
@@ -194,7 +196,7 @@ struct BackKey {
     static constexpr int kContinue = 706, kMenu = 707;
 };
 struct Watch {
-    static constexpr int kClose = 801;
+    static constexpr int kClose = 801, kDistance = 802;
 };
 struct ReplayEnded {
     static constexpr int kDistance = 811, kCoins = 812, kAgain = 813, kClose = 814;
@@ -205,6 +207,9 @@ struct ReplayStopped {
 };
 struct Demo {
     static constexpr int kTapToPlay = 831;
+};
+struct Race {
+    static constexpr int kBest = 841;  // "BEST n": the best run's distance
 };
 struct Menu {
     static constexpr int kIntro = 10004, kTitle = 10005, kButtons = 10006;
@@ -246,7 +251,7 @@ inline constexpr Tagged kFailure[] = {{Failure::kClose, Need::Button}};
 inline constexpr Tagged kHelp[] = {{Help::kClose, Need::Button}};
 inline constexpr Tagged kBackKey[] = {{BackKey::kContinue, Need::Button}, {BackKey::kMenu, Need::Button}};
 
-inline constexpr Tagged kWatch[] = {{Watch::kClose, Need::Button}};
+inline constexpr Tagged kWatch[] = {{Watch::kClose, Need::Button}, {Watch::kDistance, Need::Label}};
 inline constexpr Tagged kReplayEnded[] = {{ReplayEnded::kDistance, Need::Label},
                                           {ReplayEnded::kCoins, Need::Label},
                                           {ReplayEnded::kAgain, Need::Button},
@@ -255,6 +260,7 @@ inline constexpr Tagged kReplayStopped[] = {{ReplayStopped::kLine, Need::Label},
                                             {ReplayStopped::kLine2, Need::Label},
                                             {ReplayStopped::kClose, Need::Button}};
 inline constexpr Tagged kDemo[] = {{Demo::kTapToPlay, Need::Label}};
+inline constexpr Tagged kRace[] = {{Race::kBest, Need::Label}};
 
 inline constexpr Tagged kMenuButtons[] = {{Menu::kPlay, Need::Button},
                                           {Menu::kRank, Need::Button},
@@ -301,6 +307,8 @@ inline constexpr const char* kWatchLayout = "publish/Ui_watch.json";
 inline constexpr const char* kReplayEndedLayout = "publish/Ui_replay_end.json";
 inline constexpr const char* kReplayStoppedLayout = "publish/Ui_replay_stop.json";
 inline constexpr const char* kDemoLayout = "publish/Ui_demo.json";
+// A race's plate over the HUD.
+inline constexpr const char* kRaceLayout = "publish/Ui_race.json";
 
 // Tags are direct children of the layout's root.
 inline constexpr TaggedFile kLayouts[] = {
@@ -316,6 +324,7 @@ inline constexpr TaggedFile kLayouts[] = {
     {kReplayEndedLayout, detail::kReplayEnded},
     {kReplayStoppedLayout, detail::kReplayStopped},
     {kDemoLayout, detail::kDemo},
+    {kRaceLayout, detail::kRace},
 };
 
 // Tags are direct children of the scene file's root node.

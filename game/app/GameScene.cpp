@@ -88,8 +88,11 @@ bool GameScene::init() {
     if (watching_) {
         watchLayer_ = LayerWatch::create(watchFrom_, gameLayer_);
         if (watchLayer_) addChild(watchLayer_, kWatchZ);
+        if (gameLayer_ && watchFrom_ == GameFlow::Watch::Demo) gameLayer_->setEffectsShown(false);
     }
     wireLayers();
+    // Nothing on screen asks for a touch the watch does not take.
+    if (watching_ && dataLayer_) dataLayer_->hideLiveControls();
     registerBreak();
     // After the physics world's step (its hook came first, with the world): the hero as the
     // frame leaves it.

@@ -1,11 +1,15 @@
 #include "game/hud/LayerData.h"
 
+#include <string>
+
 #include "engine/base/Trace.h"
 #include "engine/director/Director.h"
 #include "engine/input/Event.h"
+#include "engine/ui/LabelWidget.h"
 #include "engine/ui/LayoutReader.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
+#include "game/app/ReplaySession.h"
 #include "game/menu/LayerRank.h"
 #include "game/menu/LayerShop.h"
 #include "game/run/GameRun.h"
@@ -21,6 +25,8 @@ using game_assets::tags::Pause;
 
 // The z-orders of the suspending panels.
 constexpr int kPauseZ = 1, kBackKeyZ = 10;
+// Over the HUD's own widgets, under its panels (kSubLayerZ).
+constexpr int kRacePlateZ = 1;
 
 }  // namespace
 
@@ -76,6 +82,7 @@ void LayerData::initView() {
         rank_->setVisible(false);
         PanelTool::blockTouchesUnder(rank_);
     }
+    showRacePlate();
     scheduleOnce([this](float dt) { showHelp(dt); }, kHelpDelay, "showHelp");
     // The stocks are shown from the start; the run's numbers take over on the first frame.
     refreshData();
@@ -106,6 +113,30 @@ void LayerData::onHudButton(int tag) {
         default:
             break;
     }
+}
+
+void LayerData::showRacePlate() {
+    // The ghost climbs in a race of a run with its hero's track (GameRun adds it).
+    const replay::Run* race = replay::Session::get().racing();
+    if (!race || race->track.empty()) return;
+    eng::ui::Widget* plate = PanelTool::loadCentred(game_assets::kRaceLayout, this);
+    if (!plate) return;
+    PanelTool::untouchable(plate);
+    if (auto* best = dynamic_cast<eng::ui::LabelWidget*>(
+            PanelTool::child(plate, game_assets::tags::Race::kBest, game_assets::kRaceLayout)))
+        best->setString("BEST " + std::to_string(race->distance));
+    addChild(plate, kRacePlateZ);
+}
+
+void LayerData::hideLiveControls() {
+    if (!root_) return;
+    for (int tag : {Tag::kShop, Tag::kPause, Tag::kFire, Tag::kShield, Tag::kStock0, Tag::kStock1})
+        if (eng::Node* node = root_->getChildByTag(tag)) node->setOpacity(0);
+    for (const char* name : Tag::kStockBadges)
+        if (eng::Node* node = root_->getChildByName(name)) node->setOpacity(0);
+    // The run's numbers from the first frame drawn (the demo comes in without a fade).
+    NodeTool::RefreshTextBMFontNum(root_, Tag::kDistance, getCurLength());
+    NodeTool::RefreshTextBMFontNum(root_, Tag::kCoins, getCurMoney());
 }
 
 void LayerData::refreshStocks() {

@@ -3,7 +3,8 @@
 // "publish/Ui_8.json" (461 in-run shop, 462 pause, 463 fire skill, 464 shield skill), the prop time
 // bars, and every panel over a run: the first-run help (tag 5682), the failure panel (7443), the
 // results screen, and the pause and back-key panels, which suspend the scene under a snapshot of
-// it. It also holds the shop and the ranking board as hidden children.
+// it. It also holds the shop and the ranking board as hidden children, and in a race the plate
+// that says so ("publish/Ui_race.json": "RACE", 841 the best run's distance).
 //
 // Three helpers do the work: the time-bar rack (TimeBarRack), the run's panels in one phase
 // (RunPanels: help, running, failed, results, leaving) and the suspending panels (SuspendingPanel);
@@ -62,6 +63,11 @@ public:
     void refreshData() override;
     // The two skill items' stocks, from the record.
     void refreshStocks();
+    // A watched replay's HUD shows the run's distance and coins alone: the buttons that take the
+    // player's touches in a run (shop, pause, the two skills) and the skills' stocks are not drawn
+    // (opacity 0), yet stay where they are and as they are, for the recorded touches to reach. The
+    // distance and coins show the run's at once (the run handed in first).
+    void hideLiveControls();
     void update(float dt) override;
     void registerTouch();
 
@@ -115,6 +121,8 @@ public:
 private:
     LayerData();
     void onHudButton(int tag);
+    // In a race, the plate that says so, with the best run's distance ("publish/Ui_race.json").
+    void showRacePlate();
     // The run's banners sit above the HUD: they are held out of sight while a panel is up.
     void holdBanners();
 

@@ -26,8 +26,7 @@ LayerWatch* g_current = nullptr;
 // The watch's widgets take no touch: the recorded run's touches are dispatched as they were
 // recorded, and a button of ours where the run had none would swallow one.
 void untouchable(eng::Node* node) {
-    if (auto* widget = dynamic_cast<eng::ui::Widget*>(node)) widget->setTouchEnabled(false);
-    for (eng::Node* child : node->getChildren()) untouchable(child);
+    PanelTool::untouchable(node);
 }
 
 void traceWatch(const char* action) {
@@ -74,6 +73,8 @@ bool LayerWatch::init() {
         bar_ = bar;
         if (eng::ui::Widget* close = button(bar, tags::Watch::kClose, game_assets::kWatchLayout))
             controls_.push_back({close, Action::Close});
+        // The plate names the run by its distance.
+        NodeTool::RefreshTextBMFontNum(bar, tags::Watch::kDistance, replay::Session::get().played().distance);
     }
     scheduleUpdate();
     return true;

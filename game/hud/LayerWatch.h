@@ -3,8 +3,9 @@
 // through the session's watch controls and is never dispatched, so the recorded inputs alone play
 // the run, frame for frame.
 //
-// Watched from the ranking board (GameFlow::Watch::Board): a "REPLAY" plate and a close button
-// over the HUD ("publish/Ui_watch.json"). At the run's death, once it has ended as recorded, the
+// Watched from the ranking board (GameFlow::Watch::Board): a "REPLAY" plate with the run's distance
+// and a close button (top right, where the HUD's pause button is drawn no more) over the HUD
+// ("publish/Ui_watch.json"). At the run's death, once it has ended as recorded, the
 // "replay ended" panel ("publish/Ui_replay_end.json": the run's distance and coins, watch again,
 // close); when the playback goes out of step, the "replay stopped" panel with its line
 // ("publish/Ui_replay_stop.json": close). Close, and the back key (any key released, as in the

@@ -32,7 +32,9 @@ constexpr eng::Vec2 kDistanceAt{330, 70}, kDistanceAloneAt{230, 70}, kTitleAt{20
 constexpr float kFontSize = 40;
 // The play sign of a row with a replay, between its rank and its title; the refusal line under
 // the rows.
-constexpr eng::Vec2 kWatchSignAt{94, 70}, kLineAt{270, 96};
+constexpr eng::Vec2 kWatchSignAt{94, 70}, kLineAt{270, 96}, kLineOverRaceAt{270, 157};
+// A play sign whose replay was refused.
+constexpr eng::Color3B kRefusedSign{110, 110, 110};
 constexpr float kLineShown = 4.0f;
 // No longer than the shortest fade a recorded run came in by (the menu's play, 0.5 s): the fade
 // keeps input from the new scene, the recorded inputs too.
@@ -87,11 +89,17 @@ void LayerRank::fillRow(int index) {
         if (auto* sign = eng::ui::Button::create(game_assets::kWatchSign, game_assets::kWatchSignPressed)) {
             sign->setPosition(kWatchSignAt);
             sign->setName("watch");
-            sign->addTouchEventListener([this, index](eng::Ref*, eng::ui::TouchEventType type) {
-                if (type == eng::ui::TouchEventType::Began)
+            sign->addTouchEventListener([this, index, sign](eng::Ref*, eng::ui::TouchEventType type) {
+                if (type == eng::ui::TouchEventType::Began) {
                     Audio::getInstance()->playBtnM();
-                else if (type == eng::ui::TouchEventType::Ended)
+                } else if (type == eng::ui::TouchEventType::Ended) {
                     watch(index);
+                    // A replay that would not play stays greyed out, as it will not play now.
+                    if (!watching_) {
+                        sign->setColor(kRefusedSign);
+                        sign->setEnabled(false);
+                    }
+                }
             });
             row->addChild(sign, 1);
         }
@@ -133,10 +141,11 @@ void LayerRank::say(const std::string& line) {
     if (!line_) {
         line_ = eng::ui::TextBMFont::create(line, game_assets::kSmallFont);
         if (!line_) return;
-        line_->setPosition(kLineAt);
         line_->setName("replay line");
         root_->addChild(line_, 5);
     }
+    // Under the rows: in the race button's place, or above it while it shows.
+    line_->setPosition(showsRace() ? kLineOverRaceAt : kLineAt);
     line_->setString(line);
     line_->stopAllActions();
     line_->setVisible(true);

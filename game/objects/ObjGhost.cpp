@@ -1,10 +1,13 @@
 #include "game/objects/ObjGhost.h"
 
+#include <algorithm>
+
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
 #include "engine/base/Trace.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/TextBMFont.h"
 #include "game/app/GameAssets.h"
 #include "game/objects/ObjHero.h"
 
@@ -19,6 +22,9 @@ struct Look {
 constexpr Look kLooks[] = {{0, 1}, {0, -1}, {1, -1}, {1, 1}, {2, 1}, {3, 1}};
 static_assert(std::size(kLooks) == 6);
 
+// The tag's middle over the ghost's feet, in the ghost's own (half-size) space.
+constexpr float kTagHeight = 185;
+
 }  // namespace
 
 ObjGhost* ObjGhost::create(std::vector<replay::HeroFrame> track) {
@@ -31,24 +37,48 @@ bool ObjGhost::init() {
     if (!Node::init()) return false;
     // A pale light behind it, drawn at its own size (the ghost is drawn at half size).
     if (auto* glow = eng::Sprite::create(game_assets::kGhostGlow)) {
-        glow->setScale(2);
+        glow->setScale(3);
+        glow->setOpacity(kOpacity);
+        glow->setColor(kTint);
         addChild(glow, -1);
     }
     armature_ = eng::Armature::create(game_assets::kRunArmatures[game_assets::kHeroArmature].armature);
-    if (armature_) addChild(armature_);
-    // The hero's size, pale and seen through.
+    if (armature_) {
+        armature_->setOpacity(kOpacity);
+        armature_->setColor(kTint);
+        addChild(armature_);
+    }
+    // The tag over its head, drawn at its own size (twice the ghost's half).
+    if (auto* tag = eng::ui::TextBMFont::create("BEST", game_assets::kSmallFont)) {
+        tag->setScale(2);
+        tag->setPosition(0, kTagHeight);
+        tag->setOpacity(kTagOpacity);
+        addChild(tag, 1);
+    }
+    // The hero's size, pale and seen through (each part at its own opacity; the ghost's own fades
+    // them all).
     setScale(0.5f);
-    setOpacity(kOpacity);
-    setColor(kTint);
     setVisible(false);  // until its first frame
     return true;
 }
 
-void ObjGhost::step() {
+void ObjGhost::step(eng::Vec2 hero) {
     if (next_ < track_.size()) {
         show(track_[next_++]);
+        if (!fading_) {
+            const float apart = (getPosition() - hero).length();
+            setOpacity(static_cast<std::uint8_t>(255 * std::min(1.0f, apart / kApart)));
+        }
         return;
     }
+    fadeOut();
+}
+
+void ObjGhost::leave() {
+    fadeOut();
+}
+
+void ObjGhost::fadeOut() {
     if (fading_) return;
     fading_ = true;
     runAction(eng::FadeOut::create(kFadeTime));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include "engine/actions/Action.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureAnimation.h"
@@ -14,6 +15,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/LabelAtlas.h"
+#include "engine/text/LabelBMFont.h"
 #include "game/app/GameAssets.h"
 #include "game/app/GameData.h"
 #include "game/app/ReplaySession.h"
@@ -30,7 +32,9 @@
 namespace {
 
 // The marks stand between the wall (z 0) and the hero (z 2), with the ghost.
-constexpr int kMarkZ = 1, kGhostZ = 1;
+constexpr int kGhostZ = 1;
+// A rank mark's tag: its middle this far in from the mark's inner end.
+constexpr float kRankTagGap = 16;
 constexpr float kEyeOffset = ObjHero::kEyeOffset;
 constexpr float kMarkSwell = 1.35f;
 
@@ -100,7 +104,9 @@ void GameRun::placeMarks() {
     constexpr int kRanked = 8;  // the ranking's rows, the best first
     for (int i = 0; i < kRanked; ++i) {
         const int d = data->getLengthRank(i);
-        if (d <= 0) continue;
+        // One mark a height: a run that tied a higher-ranked one (the ranking runs from the best
+        // down) has its mark there already.
+        if (d <= 0 || (i > 0 && d == data->getLengthRank(i - 1))) continue;
         const float y = markHeight(d);
         for (int side = 0; side < 2; ++side) {
             // The best's mark is drawn for each wall; the others' for the right one, mirrored.
@@ -109,8 +115,23 @@ void GameRun::placeMarks() {
             const float w = mark->getContentSize().width;
             if (i != 0 && side == 0) mark->setScaleX(-1);
             mark->setPosition(side == 0 ? w / 2 : visibleSize_.width - w / 2, y);
-            addChild(mark, kMarkZ);
+            // In the course layer, after its walls and before every pickup and obstacle it streams
+            // in (all of them z 0, drawn in the order they came): a mark never hides a hazard.
+            if (course_)
+                course_->addChild(mark, 0);
+            else
+                addChild(mark, 0);
             marks_.push_back(mark);
+        }
+        // The other ranks say which they are, by the right wall's mark, drawn as the mark is.
+        if (i == 0) continue;
+        if (auto* rank = eng::LabelBMFont::create("#" + std::to_string(i + 1), game_assets::kSmallFont)) {
+            const float w = marks_.back()->getContentSize().width;
+            rank->setPosition(visibleSize_.width - w - kRankTagGap, y);
+            if (course_)
+                course_->addChild(rank, 0);
+            else
+                addChild(rank, 0);
         }
     }
 }
@@ -135,7 +156,7 @@ void GameRun::afterFrame() {
     f.skill0 = hero_->getIsSkill0Show();
     f.skill1 = hero_->getIsSkill1Show();
     replay::Session::get().heroFrame(getScene(), f);
-    if (ghost_) ghost_->step();
+    if (ghost_) ghost_->step(hero_->getPosition());
 }
 
 void GameRun::contact() {
@@ -294,6 +315,8 @@ void GameRun::useShield() {
 }
 
 void GameRun::showFailView() {
+    // The race is over: the ghost does not climb on behind the failure panel.
+    if (ghost_) ghost_->leave();
     if (onFailed_) onFailed_();
 }
 
@@ -419,6 +442,8 @@ eng::Armature* GameRun::effect(eng::Armature*& slot, int index) {
         if (!slot) return nullptr;
         slot->setPosition(visibleSize_.width / 2, visibleSize_.height / 2);
         slot->getAnimation()->playWithIndex(index);
+        // Not drawn, still played: its end still starts the run.
+        if (!effectsShown_) slot->setOpacity(0);
         addChild(slot, 2);
     }
     return slot;
@@ -498,6 +523,7 @@ void GameRun::releaseComboEffe(int count) {
          eng::Spawn::create({eng::MoveBy::create(0.5f, {0, 30}), eng::FadeOut::create(0.5f)}),
          eng::RemoveSelf::create()}));
     getParent()->addChild(sprite, 4, NodeTag::kBanner);
+    sprite->setVisible(effectsShown_);
     if (bannersHeld_) holdBanners(true);
 }
 
@@ -518,6 +544,7 @@ void GameRun::showLevel(int level) {
     // blur them under the nearest-texel sampling.
     float y = visibleSize_.height - 200;
     getParent()->addChild(sprite, 4, NodeTag::kBanner);
+    sprite->setVisible(effectsShown_);
     NodeTool::moveFormLeftToRight(sprite, {-w / 2, y}, 0.2f, {visibleSize_.width / 2 - w / 2, y}, 1.0f,
                                   {visibleSize_.width + w / 2, y}, 0.2f);
     if (bannersHeld_) holdBanners(true);
@@ -529,7 +556,7 @@ void GameRun::holdBanners(bool hold) {
     if (!scene) return;
     for (eng::Node* child : scene->getChildren()) {
         if (child->getTag() != NodeTag::kBanner) continue;
-        child->setVisible(!hold);
+        child->setVisible(!hold && effectsShown_);
         if (hold)
             child->pause();
         else

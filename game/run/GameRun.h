@@ -99,6 +99,10 @@ public:
     // Hides the combo and level banners and holds their slide while a panel is over the run (they
     // sit above the HUD), and shows them going on where they stood once it has gone.
     void holdBanners(bool hold);
+    // Whether the combo and level banners and the full-screen effects (the start, the props', the
+    // new record's) are drawn; they play and come and go the same either way. The idle demo draws
+    // none: its logo and call to play stand where they show.
+    void setEffectsShown(bool shown) { effectsShown_ = shown; }
 
     ObjHero* getHero() const { return hero_; }
     LayerMapManage* getMapManage() const { return course_; }
@@ -124,13 +128,14 @@ private:
     std::array<float, PropId::kCount> propTime_{};
     bool started_ = false;
     bool bannersHeld_ = false;
+    bool effectsShown_ = true;
     int pathHeight_ = 0;
     int curMoneyNum_ = 0;
     eng::Size visibleSize_;
     LayerMapManage* course_ = nullptr;  // child
     ObjHero* hero_ = nullptr;           // child
     ObjGhost* ghost_ = nullptr;         // child, when the run races a recorded one
-    std::vector<eng::Node*> marks_;     // children
+    std::vector<eng::Node*> marks_;     // the course layer's children
     GameScene* scene_ = nullptr;        // owner, not reached through
     std::function<void(int)> onPropStarted_;
     std::function<void()> onFailed_;

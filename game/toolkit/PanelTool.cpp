@@ -64,6 +64,11 @@ eng::ui::Widget* PanelTool::loadCentred(const char* layout, const eng::Node* ove
     return panel;
 }
 
+void PanelTool::untouchable(eng::Node* node) {
+    if (auto* widget = dynamic_cast<eng::ui::Widget*>(node)) widget->setTouchEnabled(false);
+    for (eng::Node* child : node->getChildren()) untouchable(child);
+}
+
 void PanelTool::blockTouchesUnder(eng::Node* layer, std::function<bool()> open) {
     auto* listener = eng::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

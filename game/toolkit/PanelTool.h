@@ -38,4 +38,7 @@ public:
     // While `layer` shows, a touch its buttons leave reaches nothing under it, also while it pops in
     // (and covers less than the screen); with `open`, only while that says so.
     static void blockTouchesUnder(eng::Node* layer, std::function<bool()> open = nullptr);
+    // `node` and every widget under it take no touch (a plate drawn over a run, or controls that
+    // hit-test their widgets themselves).
+    static void untouchable(eng::Node* node);
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "engine/armature/Armature.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/PhysicsContactListener.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/text/LabelBMFont.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/GameData.h"
 #include "game/app/GameScene.h"
@@ -286,10 +288,13 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
         EXPECT_EQ(GameRun::distanceAt(y - ObjHero::kEyeOffset), d + 1) << d;
         EXPECT_EQ(GameRun::distanceAt(std::nextafter(y, 0.0f) - ObjHero::kEyeOffset), d) << d;
     }
-    // A record of three runs: a mark on each wall for each, the best's its own image; none for the
-    // five empty rows.
+    // A record of four runs, two of them tied: a mark on each wall for each height, the best's its
+    // own image; none for the second of the tied runs, none for the four empty rows.
     const int ranked[] = {12, 9, 5};
-    for (int i = 0; i < 3; ++i) eng::KeyValueStore::get().setInteger("rank" + std::to_string(i), ranked[i]);
+    for (int i = 0, row = 0; i < 3; ++i) {
+        eng::KeyValueStore::get().setInteger("rank" + std::to_string(row++), ranked[i]);
+        if (i == 1) eng::KeyValueStore::get().setInteger("rank" + std::to_string(row++), ranked[i]);
+    }
     GameData::getInstance()->readLengthRank();
     scene_ = GameScene::createScene();
     eng::Director::get().replaceScene(scene_);
@@ -300,9 +305,18 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
         EXPECT_EQ(marks[i]->getPositionY(), GameRun::markHeight(ranked[i / 2])) << i;
         EXPECT_EQ(marks[i]->getPositionX() < 270, i % 2 == 0) << i;
-        EXPECT_EQ(marks[i]->getLocalZOrder(), 1);
+        EXPECT_EQ(marks[i]->getParent(), run->getMapManage()) << i;
     }
     EXPECT_GT(marks[0]->getContentSize().width, marks[2]->getContentSize().width);
+    // The other heights say their rank by the right wall's mark: #2 (the tie's first) and #4.
+    std::vector<std::string> tags;
+    for (const eng::Node* n : run->getMapManage()->getChildren())
+        if (auto* label = dynamic_cast<const eng::LabelBMFont*>(n)) {
+            tags.push_back(label->getString());
+            EXPECT_EQ(label->getPositionY(), GameRun::markHeight(label->getString() == "#2" ? 9 : 5));
+            EXPECT_GT(label->getPositionX(), 270);
+        }
+    EXPECT_EQ(tags, (std::vector<std::string>{"#2", "#4"}));
     EXPECT_EQ(run->getGhost(), nullptr) << "no race, no ghost";
     // The new-record effect comes in the frame the hero reaches the best's mark.
     start();
@@ -320,6 +334,16 @@ TEST_F(GameRunTest, MarksStandWhereTheDistanceCountsPastTheRankedOnes) {
     ASSERT_TRUE(recordShown());
     EXPECT_LT(before, marks[0]->getPositionY());
     EXPECT_GE(hero->getPositionY(), marks[0]->getPositionY());
+    // Drawn over the walls, under every pickup and obstacle streamed in by now.
+    const auto& drawn = run->getMapManage()->getChildren();
+    auto at = [&](const eng::Node* n) { return std::find(drawn.begin(), drawn.end(), n) - drawn.begin(); };
+    int props = 0;
+    for (const eng::Node* n : drawn) {
+        if (n->getTag() != NodeTag::kFruit && n->getTag() != NodeTag::kBarrier) continue;
+        ++props;
+        for (const eng::Node* mark : marks) EXPECT_LT(at(mark), at(n));
+    }
+    EXPECT_GT(props, 0);
 }
 
 TEST_F(GameRunTest, StartEffectThenLevelOneBanner) {

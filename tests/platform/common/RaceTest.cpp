@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -98,7 +99,8 @@ protected:
                 "1200 tap 270 500\n1320 tap 270 500\n1420 tap 270 500\n1680 tap 270 380  # banks the race\n");
         ASSERT_EQ(host(d,
                        "--start game --frames 2300 --seed 7 --clock 5000 --save b.db --best-replay a.bcr "
-                       "--script b.txt --record b.bcr --trace b.jsonl"),
+                       "--script b.txt --record b.bcr --trace b.jsonl --dump-scene 400:run.json "
+                       "--dump-scene 1100:race.json"),
                   0);
         best_ = new replay::File(fileOf(d.path() / "a.bcr"));
         raced_ = new replay::File(fileOf(d.path() / "b.bcr"));
@@ -210,6 +212,28 @@ TEST_F(Race, TheRaceTakesTheBestRunsSeedsInOrderWhateverTheClockAndClimbsItsCour
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks[1]["distance"], race.distance);
     EXPECT_EQ(banks[1]["coins"], race.coins);
+}
+
+TEST_F(Race, ARaceAloneSaysSoOverTheHudWithTheBestRunsDistance) {
+    // The texts on screen under the race's plate (tag 841's the best run's distance).
+    for (const auto& [file, racing] : {std::pair{"run.json", false}, std::pair{"race.json", true}}) {
+        SCOPED_TRACE(file);
+        std::vector<std::string> best;
+        bool plate = false;
+        std::function<void(const Json&)> walk = [&](const Json& n) {
+            if (!n.value("visible", true)) return;
+            if (n.value("name", "") == "race") plate = true;
+            if (n.value("tag", -1) == 841 && n.contains("text")) best.push_back(n["text"]);
+            if (n.contains("children"))
+                for (const Json& c : n["children"]) walk(c);
+        };
+        walk(Json::parse(bytesOf(dir_->path() / file))["scene"]);
+        EXPECT_EQ(plate, racing);
+        if (racing)
+            EXPECT_EQ(best, std::vector<std::string>{"BEST " + std::to_string(best_->runs[0].distance)});
+        else
+            EXPECT_TRUE(best.empty());
+    }
 }
 
 TEST_F(Race, ABestReplayThatDoesNotReadIsRefusedWithItsLine) {

@@ -41,7 +41,7 @@ std::vector<Json> traceOf(const std::filesystem::path& path) {
 constexpr const char* kRanking = "130 tap 84 170";
 constexpr const char* kFirstSign = "tap 150 818";
 constexpr const char* kSecondSign = "tap 150 726";
-constexpr const char* kClose = "tap 42 914";
+constexpr const char* kClose = "tap 500 918";
 constexpr const char* kAgain = "tap 270 440";
 constexpr const char* kEndedClose = "tap 270 345";
 constexpr int kWatchAt = 180;  // the sign's tap: the watch's scene comes in this frame
@@ -160,7 +160,7 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     EXPECT_EQ(frameOf(r.trace, is("replay", "state", "ended")), endOfWatch());
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "replay ended")), endOfWatch() + 60);
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "failure")), -1);
-    // The HUD and the panel show the replayed run's distance and coins.
+    // The HUD, the plate and the panel show the replayed run's distance (and coins).
     std::map<int, std::vector<std::string>> byTag;
     std::function<void(const Json&)> walk = [&](const Json& n) {
         if (n.contains("text") && n.contains("tag")) byTag[n["tag"].get<int>()].push_back(n["text"]);
@@ -171,9 +171,104 @@ TEST_F(Watch, TheBoardsPlaySignPlaysTheRecordedRunFrameForFrameAndLeavesTheSave)
     const std::vector<std::string> distance = {std::to_string(run_->distance)},
                                    coins = {std::to_string(run_->coins)};
     EXPECT_EQ(byTag[458], distance);  // the HUD's
+    EXPECT_EQ(byTag[802], distance);  // the plate's
     EXPECT_EQ(byTag[811], distance);  // the panel's
     EXPECT_EQ(byTag[812], coins);
     EXPECT_TRUE(bytesOf(dir / "save.db") == before) << "watching wrote the save";
+}
+
+TEST_F(Watch, TheHudDrawsNoneOfTheRunsLiveButtonsAndTheDemoNoneOfItsBannersOrEffects) {
+    // Two moments of the run, counted from its start: the start effect up, the level banner in.
+    const auto events = runEvents(*recordedTrace_, "recording");
+    int startFx = -1, level = -1;
+    for (const Json& e : events) {
+        if (startFx < 0 && e["event"] == "effect" && e["name"] == "start" && e["show"] == true)
+            startFx = e["frame"].get<int>();
+        if (level < 0 && e["event"] == "level") level = e["frame"].get<int>();
+    }
+    ASSERT_GE(startFx, 0);
+    ASSERT_GE(level, 0);
+    struct Case {
+        const char* name;
+        std::string script;
+        int runStart;  // the frame the watched run's frame 0 is
+        bool demo;
+    };
+    const std::vector<Case> cases = {
+        {"watched from the board", std::string(kRanking) + "\n" + line(kWatchAt, kFirstSign), kWatchAt + 1,
+         false},
+        {"the idle demo", "", 1200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        prepare(dir);
+        // The recorded run, from a wallet that is not empty.
+        replay::File rich;
+        rich.runs = {*run_};
+        rich.runs[0].record.money = 7;
+        dir.write("rich.bcr", replay::encode(rich));
+        const int atStart = c.runStart + startFx + 5, atLevel = c.runStart + level + 5;
+        const Result r =
+            play(dir, c.script, atLevel + 1,
+                 "--mute --rank-replay 1:rich.bcr --dump-scene " + std::to_string(atStart) +
+                     ":start.json --dump-scene " + std::to_string(atLevel) + ":level.json --dump-scene " +
+                     std::to_string(c.runStart - 1) + ":first.json");
+        ASSERT_EQ(r.code, 0) << r.stderrText;
+        // Its first frame drawn shows the run's coins, not the wallet's (7).
+        int coinLabels = 0;
+        std::function<void(const Json&)> coins = [&](const Json& n) {
+            if (n.value("tag", -1) == 456) {
+                ++coinLabels;
+                EXPECT_EQ(n["text"], "0");
+            }
+            if (n.contains("children"))
+                for (const Json& child : n["children"]) coins(child);
+        };
+        coins(Json::parse(bytesOf(dir / "first.json"))["scene"]);
+        EXPECT_EQ(coinLabels, 1);
+        int effects = 0, banners = 0;
+        for (const char* file : {"start.json", "level.json"}) {
+            SCOPED_TRACE(file);
+            std::map<int, const Json*> hud;
+            std::map<std::string, const Json*> named;
+            std::function<void(const Json&)> walk = [&](const Json& n) {
+                const int tag = n.value("tag", -1);
+                if (tag >= 456 && tag <= 466) hud[tag] = &n;
+                if (n.contains("name")) named[n["name"].get<std::string>()] = &n;
+                // The full-screen effects and the banners: drawn in a run, not in the demo.
+                if (n.value("armature", "") == "tx" && n.value("visible", false)) {
+                    ++effects;
+                    EXPECT_EQ(n["opacity"], c.demo ? 0 : 255);
+                }
+                if (tag == 3000) {
+                    ++banners;
+                    EXPECT_EQ(n["visible"], !c.demo);
+                }
+                if (n.contains("children"))
+                    for (const Json& child : n["children"]) walk(child);
+            };
+            const Json dump = Json::parse(bytesOf(dir / file));
+            walk(dump["scene"]);
+            // The run's numbers show; its buttons and stocks are there (the recorded touches find
+            // them) but not drawn.
+            for (int tag : {458, 456}) {
+                ASSERT_TRUE(hud.count(tag)) << tag;
+                EXPECT_EQ((*hud[tag])["opacity"], 255) << tag;
+            }
+            for (int tag : {461, 462, 463, 464, 465, 466}) {
+                ASSERT_TRUE(hud.count(tag)) << tag;
+                EXPECT_EQ((*hud[tag])["visible"], true) << tag;
+                EXPECT_EQ((*hud[tag])["opacity"], 0) << tag;
+            }
+            for (const char* badge : {"fire stock badge", "shield stock badge"}) {
+                ASSERT_TRUE(named.count(badge)) << badge;
+                EXPECT_EQ((*named[badge])["opacity"], 0) << badge;
+            }
+        }
+        EXPECT_GE(effects, 1);
+        EXPECT_GE(banners, 1);
+    }
 }
 
 TEST_F(Watch, ItsCloseButtonTheBackKeyAndTheEndedPanelsButtonsLeadWhereTheySay) {
@@ -263,6 +358,24 @@ TEST_F(Watch, ARefusedOrOutOfStepReplaySaysItsLineOnScreenAndChangesNothing) {
     };
     walk(Json::parse(bytesOf(dir / "board.json"))["scene"]);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "the replay is cut short"), texts.end());
+    // The refused rows' signs (rows 1 and 3) are greyed out and take no more touches; row 2's,
+    // which reads, is as it was.
+    std::map<int, Json> signs;
+    std::function<void(const Json&, int)> rows = [&](const Json& n, int row) {
+        const int tag = n.value("tag", -1);
+        if (tag >= 100 && tag <= 107) row = tag - 99;
+        if (row > 0 && n.value("name", "") == "watch") signs[row] = n;
+        if (n.contains("children"))
+            for (const Json& c : n["children"]) rows(c, row);
+    };
+    rows(Json::parse(bytesOf(dir / "board.json"))["scene"], 0);
+    ASSERT_EQ(signs.size(), 3u);
+    for (int row : {1, 3}) {
+        EXPECT_EQ(signs[row].value("enabled", true), false) << row;
+        EXPECT_EQ(signs[row]["color"], Json::array({110, 110, 110})) << row;
+    }
+    EXPECT_EQ(signs[2].value("enabled", true), true);
+    EXPECT_EQ(signs[2]["color"], Json::array({255, 255, 255}));
     texts.clear();
     walk(Json::parse(bytesOf(dir / "stopped.json"))["scene"]);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "this replay went out"), texts.end());
@@ -271,6 +384,36 @@ TEST_F(Watch, ARefusedOrOutOfStepReplaySaysItsLineOnScreenAndChangesNothing) {
     EXPECT_GE(frameOf(r.trace, is("panel", "name", "replay stopped")), endOfWatch() - 10);
     EXPECT_EQ(frameOf(r.trace, is("panel", "name", "replay ended")), -1);
     EXPECT_TRUE(bytesOf(dir / "save.db") == before);
+}
+
+TEST_F(Watch, TheBoardsRefusalLineStandsClearOfTheRaceButton) {
+    // The best run's replay reads (the race button shows); the second row's does not.
+    std::string otherVersion = bytesOf(*recorded_ / "rec.bcr");
+    otherVersion[6] = static_cast<char>(otherVersion[6] + 1);
+    test::TempDir dir;
+    prepare(dir);
+    dir.write("other.bcr", otherVersion);
+    const Result r =
+        play(dir, std::string(kRanking) + "\n" + line(160, kSecondSign), 176,
+             "--mute --rank-replay 1:rec.bcr --rank-replay 2:other.bcr --dump-scene 175:board.json");
+    ASSERT_EQ(r.code, 0) << r.stderrText;
+    Json lineNode, race;
+    std::function<void(const Json&)> walk = [&](const Json& n) {
+        if (n.value("name", "") == "replay line") lineNode = n;
+        if (n.value("tag", -1) == 65 && n.value("name", "") == "race") race = n;
+        if (n.contains("children"))
+            for (const Json& c : n["children"]) walk(c);
+    };
+    walk(Json::parse(bytesOf(dir / "board.json"))["scene"]);
+    ASSERT_FALSE(lineNode.is_null());
+    ASSERT_FALSE(race.is_null());
+    EXPECT_EQ(lineNode["text"], "this replay is from another version");
+    ASSERT_EQ(race["visible"], true);
+    // Bounds: left, bottom, right, top.
+    const auto& a = lineNode["bounds"];
+    const auto& b = race["bounds"];
+    const bool apart = a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+    EXPECT_TRUE(apart) << a << " " << b;
 }
 
 TEST_F(Watch, TheIdleMenuPlaysItsDemoAfterTwentySecondsAndATouchEndsItInThatFrame) {
