@@ -33,6 +33,11 @@ private:
 // The repository checkout (for committed fixtures and assets).
 std::filesystem::path sourceDir();
 
+// A file's bytes, as they are ("" when it cannot be read).
+std::string bytesOf(const std::filesystem::path& path);
+// A JSON-lines trace file, one event a line.
+std::vector<nlohmann::json> traceOf(const std::filesystem::path& path);
+
 // Writes a w × h PNG filled with `rgba` (0xRRGGBBAA) to `path`.
 void writePng(const std::filesystem::path& path, int w, int h, std::uint32_t rgba);
 

@@ -23,17 +23,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string bytesOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<Json> traceOf(const std::filesystem::path& path) {
-    std::vector<Json> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-    return out;
-}
+using test::bytesOf;
+using test::traceOf;
 
 int host(const test::TempDir& dir, const std::string& args) {
     const std::string cmd =

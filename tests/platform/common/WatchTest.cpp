@@ -24,17 +24,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string bytesOf(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<Json> traceOf(const std::filesystem::path& path) {
-    std::vector<Json> out;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-    return out;
-}
+using test::bytesOf;
+using test::traceOf;
 
 // Where things are: the menu's ranking button once the intro has shown it, the first row's play
 // sign, the watch's close button, the "replay ended" panel's buttons.

@@ -467,16 +467,8 @@ TEST_F(WholeRun, TheSameSessionPlayedAgainWritesTheSameTrace) {
 // nothing.
 class Replays : public WholeRun {
 protected:
-    static std::string bytesOf(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static std::vector<Json> traceOf(const std::filesystem::path& path) {
-        std::vector<Json> out;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-        return out;
-    }
+    static std::string bytesOf(const std::filesystem::path& path) { return test::bytesOf(path); }
+    static std::vector<Json> traceOf(const std::filesystem::path& path) { return test::traceOf(path); }
     // The events of the run whose marker is the `nth` "replay" event of `state`, from its frame 0
     // to its last frame, frames counted from its start; the store's events left out (a replay
     // writes nothing).
