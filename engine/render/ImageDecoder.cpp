@@ -171,6 +171,11 @@ void ImageDecoder::deferWithoutWorkers(bool on) {
 bool ImageDecoder::decodeNext() {
     std::unique_lock lock(mutex_);
     if (queue_.empty()) return false;
+    decodeFront(lock);
+    return true;
+}
+
+void ImageDecoder::decodeFront(std::unique_lock<std::mutex>& lock) {
     std::shared_ptr<Job> job = std::move(queue_.front());
     queue_.pop_front();
     job->state = Job::State::Decoding;
@@ -183,7 +188,6 @@ bool ImageDecoder::decodeNext() {
     job->state = Job::State::Done;
     --busy_;
     done_.notify_all();
-    return true;
 }
 
 ImageDecoder::~ImageDecoder() {
@@ -206,18 +210,7 @@ void ImageDecoder::work() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
-        std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
-        job->state = Job::State::Decoding;
-        ++busy_;
-        lock.unlock();
-        DecodedImage image = decodePng(job->file);
-        lock.lock();
-        job->image = std::move(image);
-        job->file = {};
-        job->state = Job::State::Done;
-        --busy_;
-        done_.notify_all();
+        decodeFront(lock);
     }
 }
 

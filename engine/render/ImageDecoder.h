@@ -87,6 +87,9 @@ public:
 private:
     ImageDecoder() = default;
     void work();
+    // Takes the queue's first job (the queue not empty, `lock` held) and decodes it with the lock
+    // released; holds the lock again when it returns.
+    void decodeFront(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;  // workers: a job was queued, or stop

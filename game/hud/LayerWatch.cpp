@@ -96,21 +96,27 @@ void LayerWatch::runEnded() {
     if (phase_ == Phase::Playing && replay::Session::get().ended()) endedPanelDue_ = true;
 }
 
-void LayerWatch::showEnded() {
-    if (phase_ != Phase::Playing) return;
-    phase_ = Phase::Ended;
+eng::ui::Widget* LayerWatch::openPanel(const char* file) {
     if (from_ == From::Demo) {
         ask(Action::DemoEnd);
-        return;
+        return nullptr;
     }
-    const char* file = game_assets::kReplayEndedLayout;
     eng::ui::Widget* panel = PanelTool::loadCentred(file, this);
     if (!panel) {
         ask(Action::Close);
-        return;
+        return nullptr;
     }
     untouchable(panel);
     addChild(panel, kPanelZ);
+    return panel;
+}
+
+void LayerWatch::showEnded() {
+    if (phase_ != Phase::Playing) return;
+    phase_ = Phase::Ended;
+    const char* file = game_assets::kReplayEndedLayout;
+    eng::ui::Widget* panel = openPanel(file);
+    if (!panel) return;
     if (run_) {
         NodeTool::RefreshTextBMFontNum(panel, tags::ReplayEnded::kDistance, run_->getPathHeight());
         NodeTool::RefreshTextBMFontNum(panel, tags::ReplayEnded::kCoins, run_->getCurMoneyNum());
@@ -127,18 +133,9 @@ void LayerWatch::showEnded() {
 
 void LayerWatch::showStopped(const std::string& line) {
     phase_ = Phase::Stopped;
-    if (from_ == From::Demo) {
-        ask(Action::DemoEnd);
-        return;
-    }
     const char* file = game_assets::kReplayStoppedLayout;
-    eng::ui::Widget* panel = PanelTool::loadCentred(file, this);
-    if (!panel) {
-        ask(Action::Close);
-        return;
-    }
-    untouchable(panel);
-    addChild(panel, kPanelZ);
+    eng::ui::Widget* panel = openPanel(file);
+    if (!panel) return;
     const auto [first, second] = splitLine(line);
     if (auto* label = dynamic_cast<eng::ui::LabelWidget*>(panel->getChildByTag(tags::ReplayStopped::kLine)))
         label->setString(first);

@@ -68,6 +68,9 @@ private:
 
     LayerWatch(From from, GameRun* run) : from_(from), run_(run) {}
     void onLive(const eng::Director::Input& in);
+    // Opens the end panel `file` over the run; null when the demo just ends instead, or when the
+    // file did not load and the watch closes.
+    eng::ui::Widget* openPanel(const char* file);
     void showEnded();
     void showStopped(const std::string& line);
     // The action, on the frame it was asked for, from a timer of the running scene (the input
